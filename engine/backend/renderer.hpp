@@ -1,0 +1,88 @@
+// The drawing seam. Nodes draw in design coordinates; a renderer maps the design grid onto its
+// target (the window with an exact-fit stretch, or an off-screen target one design unit per pixel).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/backend/image.hpp"
+#include "engine/math.hpp"
+
+namespace eng {
+
+// A loaded picture. Backends keep their own data behind `handle`.
+struct Texture {
+    std::string name;      // the file name it was asked for
+    int width = 0;         // pixels
+    int height = 0;
+    bool placeholder = false;  // stands in for a picture that could not be loaded
+    std::shared_ptr<void> handle;
+};
+
+struct Vertex {
+    Vec2 pos;     // design coordinates
+    Vec2 uv;      // 0..1 over the texture
+    Color4B color;  // multiplied with the texel (straight, not premultiplied, alpha)
+};
+
+// OpenGL blend factors as particle files write them (GL_ONE = 1, GL_SRC_ALPHA = 770,
+// GL_ONE_MINUS_SRC_ALPHA = 771, ...). Renderers map them to the nearest mode they support.
+struct BlendFunc {
+    int src = 770;
+    int dst = 771;
+    static constexpr BlendFunc alpha() { return {770, 771}; }
+    static constexpr BlendFunc additive() { return {770, 1}; }
+    constexpr bool operator==(const BlendFunc&) const = default;
+};
+
+class RenderTarget {
+public:
+    virtual ~RenderTarget() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // The window's pixel size and the design size stretched over it (exact fit).
+    virtual void setViewport(int pixelWidth, int pixelHeight, Size designSize) = 0;
+
+    // Textures. loadTexture returns nullptr when the file cannot be read or decoded.
+    virtual std::shared_ptr<Texture> loadTexture(const std::string& fullPath) = 0;
+    virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
+
+    virtual void beginFrame(Color4B clear) = 0;
+    virtual void endFrame() = 0;
+
+    // Textured triangles; `texture` null draws the vertex colours alone.
+    virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                               const uint16_t* indices, int indexCount, BlendFunc blend) = 0;
+
+    // Clip rectangles in design coordinates of the current target; each push intersects with the
+    // clip in force. A push on a new target starts from that target's full area.
+    virtual void pushClip(const Rect& designRect) = 0;
+    virtual void popClip() = 0;
+
+    // Off-screen pictures of w × h pixels that map design units 1:1; the design point
+    // `designOrigin` lands on the target's lower-left corner.
+    virtual std::unique_ptr<RenderTarget> createTarget(int width, int height) = 0;
+    virtual void pushTarget(RenderTarget* target, Color4B clear, Vec2 designOrigin) = 0;
+    virtual void popTarget() = 0;
+
+    // Reads back a target (or the screen when null) as RGBA, top row first.
+    virtual bool readPixels(RenderTarget* target, Image& out) = 0;
+
+    // True when the backend really produces pixels (screenshots are meaningful).
+    virtual bool drawsPixels() const = 0;
+};
+
+// Draws nothing; knows picture sizes from their file headers. The fast default for tests.
+std::unique_ptr<Renderer> makeNullRenderer();
+
+// Reads the pixel size from a PNG, JPEG or GIF header without decoding. False when unknown.
+bool readImageSize(const std::string& path, int& width, int& height);
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+// The director runs exactly one scene, replaces it (with or without a fade through black), and
+// advances the game one frame at a time. Per frame, in this order: input events, actions, per-frame
+// updates, timers, a pending scene change, rendering.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/backend/event_source.hpp"
+#include "engine/math.hpp"
+#include "engine/node.hpp"
+
+namespace eng {
+
+class Renderer;
+class InputDispatcher;
+
+struct FadeTransition {
+    float seconds = 1.0f;
+    Color3B color = Color3B::BLACK;
+};
+
+class Director {
+public:
+    Director(Renderer& renderer, InputDispatcher& input);
+    ~Director();
+
+    // --- scenes -------------------------------------------------------------------------------
+    // The first scene; it enters at once.
+    void runWithScene(std::shared_ptr<Scene> scene);
+    // The new scene enters at this frame's scene-change step; its timers and actions start then.
+    void replaceScene(std::shared_ptr<Scene> scene);
+    // Fade through black. Both scenes tick while it runs, input is off, and a replacement asked
+    // for meanwhile waits for the end (the last such request wins).
+    void replaceScene(std::shared_ptr<Scene> scene, FadeTransition fade);
+    Scene* getRunningScene() const { return running_.get(); }
+    std::shared_ptr<Scene> getRunningSceneShared() const { return running_; }
+    // The scene a transition leads into, or null.
+    Scene* getIncomingScene() const;
+    bool isInTransition() const;
+
+    // --- time ---------------------------------------------------------------------------------
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    // Game seconds since the engine started (sum of all frame times).
+    double getTotalTime() const { return time_; }
+    uint64_t getTotalFrames() const { return frames_; }
+
+    // One frame of dt seconds. Events come from the event source given to the engine.
+    void tick(float dt);
+    // Draws the current frame (also used for screenshots between frames).
+    void render();
+
+    // --- display ------------------------------------------------------------------------------
+    // The window's size in pixels, as the platform reports it before a design size is set.
+    void setFrameSize(Size pixels);
+    Size getFrameSize() const { return frameSize_; }
+    // Design grid stretched over the whole window, each axis on its own (exact fit).
+    void setDesignResolutionSize(Size design);
+    // The design size once set (the window size before).
+    Size getWinSize() const { return designSize_; }
+    Size getVisibleSize() const { return designSize_; }
+    // Window pixels (origin top-left, y down) to design points (origin lower-left, y up), and back.
+    Vec2 convertToGL(const Vec2& pixel) const;
+    Vec2 convertToUI(const Vec2& design) const;
+
+    // --- platform life cycle --------------------------------------------------------------------
+    void setLifecycleHandlers(std::function<void()> enterBackground, std::function<void()> enterForeground);
+    void setEventSource(EventSource* source) { source_ = source; }
+    // Called when the event source reports Quit.
+    void setQuitHandler(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
+    // Runs once a frame before input (the platform callbacks' polling hook, for example).
+    void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+
+    // Called with every scene that enters (the event log uses it).
+    void setSceneListener(std::function<void(Scene&)> listener) { sceneListener_ = std::move(listener); }
+
+private:
+    struct Transition;
+    void enterScene(const std::shared_ptr<Scene>& scene);
+    void exitScene(const std::shared_ptr<Scene>& scene);
+    void applySceneChange(float dt);
+    void handleEvent(const InputEvent& e);
+
+    Renderer& renderer_;
+    InputDispatcher& input_;
+    EventSource* source_ = nullptr;
+    std::shared_ptr<Scene> running_;
+    std::unique_ptr<Transition> transition_;
+    // A replacement waiting for the scene-change step (or for a transition to end).
+    struct Pending {
+        std::shared_ptr<Scene> scene;
+        std::optional<FadeTransition> fade;
+    };
+    std::optional<Pending> pending_;
+    bool paused_ = false;
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60.0;
+    double time_ = 0;
+    uint64_t frames_ = 0;
+    Size frameSize_{1024, 768};
+    Size designSize_{1024, 768};
+    std::function<void()> onBackground_, onForeground_, onQuit_, frameHook_;
+    std::function<void(Scene&)> sceneListener_;
+    std::vector<InputEvent> eventBuffer_;
+};
+
+}  // namespace eng

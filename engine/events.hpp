@@ -1,0 +1,50 @@
+// The observable record of what the game did: scene changes, audio calls, platform-side calls,
+// store writes and flushes, screenshots. Tests read it; --events-out writes it as JSON lines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct GameEvent {
+    double t = 0;              // game seconds since the engine started
+    std::string kind;          // "scene", "effect", "music", "volume", "platform", "store", "flush", "screenshot"
+    std::string op;            // effect/music: "play", "stop", "stopAll", "pauseAll", "resumeAll", "pause", "resume"
+    std::string name;          // scene: class name
+    std::string file;          // effect/music play, screenshot
+    bool loop = false;         // effect/music play
+    uint32_t id = 0;           // effect play/stop
+    std::string target;        // volume: "music" or "effects"
+    double value = 0;          // volume value
+    std::string method;        // platform: the platform-side method name
+    std::optional<std::string> arg;  // platform: the argument, if any
+    std::string key;           // store
+    std::string storeJson;     // store: the value as JSON (1, true, "Anna")
+
+    std::string toJson() const;  // one line, no newline
+};
+
+class EventLog {
+public:
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    void add(GameEvent e);
+    const std::vector<GameEvent>& all() const { return events_; }
+    void clear() { events_.clear(); }
+    // Called for every event as it is added (--events-out streams through this).
+    void setListener(std::function<void(const GameEvent&)> listener) { listener_ = std::move(listener); }
+
+    // Convenience filters for tests.
+    std::vector<GameEvent> ofKind(const std::string& kind) const;
+    std::vector<std::string> effectsPlayed() const;  // file names of effect plays, in order
+
+private:
+    std::vector<GameEvent> events_;
+    std::function<double()> clock_;
+    std::function<void(const GameEvent&)> listener_;
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+// Finding and reading the app's resources: search paths (the generated pack first), file reads,
+// property lists as dictionaries of arrays of strings, and the texture cache.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/renderer.hpp"
+
+namespace eng {
+
+using StringArrayDict = std::unordered_map<std::string, std::vector<std::string>>;
+
+class Resources {
+public:
+    void setSearchPaths(std::vector<std::string> paths) { paths_ = std::move(paths); }
+    void addSearchPath(const std::string& path) { paths_.push_back(path); }
+    const std::vector<std::string>& searchPaths() const { return paths_; }
+
+    // The full path of a resource file name, or an empty string when no search path has it.
+    // Names are plain file names or relative paths inside the pack; a name that climbs out of the
+    // pack ("..") or is absolute is only accepted as an absolute path to an existing file.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPath(name).empty(); }
+
+    std::optional<std::string> readFile(const std::string& name) const;
+
+    // A property list whose root is a dictionary; each value that is an array keeps its string
+    // entries in order (non-string entries become empty strings). A missing or malformed file
+    // logs a warning and gives an empty dictionary.
+    StringArrayDict readStringArrayDict(const std::string& name) const;
+
+private:
+    std::vector<std::string> paths_;
+};
+
+// Parses a property list (XML or binary) held in memory; same rules as readStringArrayDict.
+// `ok` tells whether the data parsed as a dictionary.
+StringArrayDict parseStringArrayDict(const std::string& data, bool* ok = nullptr);
+
+class TextureCache {
+public:
+    TextureCache(Resources& resources, Renderer& renderer) : resources_(resources), renderer_(renderer) {}
+
+    // The texture of a picture file name. A missing or unreadable picture logs one warning and
+    // gives a visible placeholder (kPlaceholderSize square) so the screen still works.
+    std::shared_ptr<Texture> get(const std::string& name);
+    void add(const std::string& name, std::shared_ptr<Texture> texture) { cache_[name] = std::move(texture); }
+    void removeAll() { cache_.clear(); }
+    size_t size() const { return cache_.size(); }
+
+    static constexpr int kPlaceholderSize = 64;
+
+private:
+    std::shared_ptr<Texture> placeholder(const std::string& name);
+
+    Resources& resources_;
+    Renderer& renderer_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> cache_;
+};
+
+}  // namespace eng
