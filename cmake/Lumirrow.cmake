@@ -1,6 +1,6 @@
 # Shared compile settings for every target of the project.
 add_library(lumirrow_options INTERFACE)
-target_compile_options(lumirrow_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(lumirrow_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(LUMIRROW_WERROR)
   target_compile_options(lumirrow_options INTERFACE -Werror)
 endif()

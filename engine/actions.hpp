@@ -343,9 +343,9 @@ public:
     void stop() override;
     void update(float t) override;
     virtual float ease(float t) const = 0;
+    explicit ActionEase(std::shared_ptr<ActionInterval> inner);
 
 protected:
-    explicit ActionEase(std::shared_ptr<ActionInterval> inner);
     std::shared_ptr<ActionInterval> inner_;
 };
 

@@ -19,3 +19,5 @@ public:
 }  // namespace
 
 std::unique_ptr<eng::Application> createLumirrowApplication() { return std::make_unique<AppDelegate>(); }
+
+void resetGlobalsForNewProcess() {}

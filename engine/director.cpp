@@ -1,0 +1,208 @@
+#include "engine/director.hpp"
+
+#include "engine/action.hpp"
+#include "engine/backend/renderer.hpp"
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "engine/scheduler.hpp"
+#include "engine/sprite.hpp"
+
+namespace eng {
+
+struct Director::Transition {
+    std::shared_ptr<Scene> outgoing;
+    std::shared_ptr<Scene> incoming;
+    FadeTransition fade;
+    double elapsed = 0;
+};
+
+Director::Director(Renderer& renderer, InputDispatcher& input) : renderer_(renderer), input_(input) {}
+
+Director::~Director() {
+    // Scenes leave in order: transition first, then the running scene.
+    if (transition_) {
+        if (transition_->incoming) exitScene(transition_->incoming);
+        if (transition_->outgoing) exitScene(transition_->outgoing);
+        transition_.reset();
+    } else if (running_) {
+        exitScene(running_);
+    }
+    running_.reset();
+    pending_.reset();
+}
+
+void Director::enterScene(const std::shared_ptr<Scene>& scene) {
+    if (!scene) return;
+    scene->onEnter();
+    if (sceneListener_) sceneListener_(*scene);
+}
+
+void Director::exitScene(const std::shared_ptr<Scene>& scene) {
+    if (!scene) return;
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+}
+
+void Director::runWithScene(std::shared_ptr<Scene> scene) {
+    if (running_ || transition_) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    running_ = std::move(scene);
+    enterScene(running_);
+}
+
+void Director::replaceScene(std::shared_ptr<Scene> scene) {
+    if (!scene) return;
+    pending_ = Pending{std::move(scene), std::nullopt};
+}
+
+void Director::replaceScene(std::shared_ptr<Scene> scene, FadeTransition fade) {
+    if (!scene) return;
+    pending_ = Pending{std::move(scene), fade};
+}
+
+Scene* Director::getIncomingScene() const { return transition_ ? transition_->incoming.get() : nullptr; }
+bool Director::isInTransition() const { return transition_ != nullptr; }
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+
+void Director::setFrameSize(Size pixels) {
+    if (pixels.width < 1 || pixels.height < 1) {
+        ENG_LOGW("director", "window size %.0fx%.0f is unusable; using 1x1", pixels.width, pixels.height);
+        pixels = Size(std::max(1.0f, pixels.width), std::max(1.0f, pixels.height));
+    }
+    frameSize_ = pixels;
+    renderer_.setViewport(int(frameSize_.width), int(frameSize_.height), designSize_);
+}
+
+void Director::setDesignResolutionSize(Size design) {
+    if (design.width < 1 || design.height < 1) return;
+    designSize_ = design;
+    renderer_.setViewport(int(frameSize_.width), int(frameSize_.height), designSize_);
+}
+
+Vec2 Director::convertToGL(const Vec2& p) const {
+    return {p.x * designSize_.width / frameSize_.width, (frameSize_.height - p.y) * designSize_.height / frameSize_.height};
+}
+
+Vec2 Director::convertToUI(const Vec2& d) const {
+    return {d.x * frameSize_.width / designSize_.width, frameSize_.height - d.y * frameSize_.height / designSize_.height};
+}
+
+void Director::setLifecycleHandlers(std::function<void()> bg, std::function<void()> fg) {
+    onBackground_ = std::move(bg);
+    onForeground_ = std::move(fg);
+}
+
+void Director::handleEvent(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::Background:
+            if (onBackground_) onBackground_();
+            return;
+        case T::Foreground:
+            if (onForeground_) onForeground_();
+            return;
+        case T::Quit:
+            if (onQuit_) onQuit_();
+            return;
+        case T::Resize:
+            setFrameSize(Size(e.pixel.x, e.pixel.y));
+            return;
+        default: break;
+    }
+    // No input while a transition runs.
+    if (transition_ || !running_) return;
+    switch (e.type) {
+        case T::TouchDown: input_.touchDown(*running_, e.touchId, convertToGL(e.pixel)); break;
+        case T::TouchMove: input_.touchMove(e.touchId, convertToGL(e.pixel)); break;
+        case T::TouchUp: input_.touchUp(e.touchId, convertToGL(e.pixel)); break;
+        case T::TouchCancel: input_.touchUp(e.touchId, convertToGL(e.pixel), true); break;
+        case T::Back: input_.backKey(*running_); break;
+        case T::Text:
+        case T::Backspace:
+        case T::Enter: input_.text(e); break;
+        default: break;
+    }
+}
+
+void Director::applySceneChange(float dt) {
+    if (transition_) {
+        if (!paused_) transition_->elapsed += dt;
+        if (transition_->elapsed < transition_->fade.seconds - kTimeEpsilon) return;
+        auto out = std::move(transition_->outgoing);
+        running_ = std::move(transition_->incoming);
+        transition_.reset();
+        exitScene(out);
+    }
+    if (!pending_) return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    input_.cancelAll();
+    if (p.fade && p.fade->seconds > 0 && running_) {
+        transition_ = std::make_unique<Transition>();
+        transition_->outgoing = running_;
+        transition_->incoming = p.scene;
+        transition_->fade = *p.fade;
+        enterScene(p.scene);
+    } else {
+        auto out = std::move(running_);
+        running_ = std::move(p.scene);
+        exitScene(out);
+        enterScene(running_);
+    }
+}
+
+void Director::tick(float dt) {
+    ++frames_;
+    time_ += dt;
+    Scheduler::instance().beginFrame(frames_, time_);
+    if (frameHook_) frameHook_();
+    if (source_) {
+        eventBuffer_.clear();
+        source_->poll(eventBuffer_);
+        for (auto& e : eventBuffer_) handleEvent(e);
+    }
+    if (!paused_) {
+        auto& s = Scheduler::instance();
+        s.stepActions(dt);
+        s.stepUpdates(dt);
+        s.stepTimers(dt);
+    }
+    applySceneChange(dt);
+    render();
+}
+
+void Director::render() {
+    if (!renderer_.drawsPixels()) return;
+    renderer_.beginFrame({0, 0, 0, 255});
+    DrawContext ctx{renderer_};
+    auto identity = AffineTransform::identity();
+    Scene* shown = running_.get();
+    float overlay = 0;
+    if (transition_) {
+        double half = transition_->fade.seconds / 2;
+        double e = transition_->elapsed;
+        if (e < half) {
+            shown = transition_->outgoing.get();
+            overlay = float(e / half);
+        } else {
+            shown = transition_->incoming.get();
+            overlay = float(1.0 - (e - half) / half);
+        }
+    }
+    if (shown) shown->visit(ctx, identity, 255);
+    if (overlay > 0) {
+        auto a = static_cast<uint8_t>(std::clamp(overlay, 0.0f, 1.0f) * 255.0f + 0.5f);
+        Color3B c = transition_->fade.color;
+        QuadBatch q;
+        q.add(identity, Rect(0, 0, designSize_.width, designSize_.height), Rect(0, 0, 1, 1), {c.r, c.g, c.b, a});
+        renderer_.drawTriangles(nullptr, q.vertices.data(), int(q.vertices.size()), q.indices.data(),
+                                int(q.indices.size()), BlendFunc::alpha());
+    }
+    renderer_.endFrame();
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#include "engine/engine.hpp"
+
+#include <filesystem>
+
+#include "engine/log.hpp"
+#include "engine/scheduler.hpp"
+
+namespace eng {
+namespace {
+std::unique_ptr<Engine> g_engine;
+}
+
+Engine& Engine::boot(EngineConfig config) {
+    shutdown();
+    Scheduler::instance().reset();
+    resetLogOnce();
+    g_engine.reset(new Engine(config));
+    return *g_engine;
+}
+
+void Engine::shutdown() {
+    if (!g_engine) return;
+    // Scenes go first, while everything they may call on the way out still exists.
+    g_engine->director_.reset();
+    g_engine.reset();
+    Scheduler::instance().reset();
+}
+
+Engine& Engine::get() {
+    if (!g_engine) {
+        ENG_LOGE("engine", "the engine is used before it was booted");
+        std::abort();
+    }
+    return *g_engine;
+}
+
+bool Engine::exists() { return g_engine != nullptr; }
+
+Engine::Engine(EngineConfig& config)
+    : renderer_(config.renderer ? std::move(config.renderer) : makeNullRenderer()),
+      fonts_(config.fonts ? std::move(config.fonts) : makeApproximateFontRasteriser()),
+      audioDevice_(config.audio ? std::move(config.audio) : makeSilentAudioDevice()),
+      eventSource_(config.events ? std::move(config.events) : std::make_unique<QueuedEventSource>()),
+      deviceLanguage_(config.deviceLanguage) {
+    resources_.setSearchPaths(config.resourcePaths);
+    textures_ = std::make_unique<TextureCache>(resources_, *renderer_);
+    audio_ = std::make_unique<AudioEngine>(*audioDevice_, resources_, events_);
+
+    std::string dir = config.dataDir.empty() ? std::string(".") : config.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) ENG_LOGW("engine", "cannot create the data folder %s: %s", dir.c_str(), ec.message().c_str());
+    writablePath_ = dir;
+    if (writablePath_.back() != '/') writablePath_ += '/';
+    store_ = std::make_unique<UserDefaults>(writablePath_ + kStoreFileName, &events_);
+
+    director_ = std::make_unique<Director>(*renderer_, input_);
+    director_->setFrameSize(Size(float(config.windowWidth), float(config.windowHeight)));
+    // Until the game sets a design size, the design grid is the window itself.
+    director_->setDesignResolutionSize(Size(float(config.windowWidth), float(config.windowHeight)));
+    director_->setEventSource(eventSource_.get());
+    Director* d = director_.get();
+    events_.setClock([d] { return d->getTotalTime(); });
+    director_->setSceneListener([this](Scene& s) {
+        GameEvent e;
+        e.kind = "scene";
+        e.name = s.sceneName();
+        events_.add(std::move(e));
+    });
+}
+
+Engine::~Engine() { director_.reset(); }
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+#include "engine/label.hpp"
+
+#include "engine/engine.hpp"
+#include "engine/sprite.hpp"
+
+namespace eng {
+
+Label::Label() { anchor_ = {0.5f, 0.5f}; }
+
+std::shared_ptr<Label> Label::create(const std::string& text, const std::string& font, float size, Size dimensions,
+                                     TextHAlign hAlign, TextVAlign vAlign) {
+    auto l = std::make_shared<Label>();
+    l->text_ = text;
+    l->font_ = font;
+    l->fontSize_ = size;
+    l->dimensions_ = dimensions;
+    l->hAlign_ = hAlign;
+    l->vAlign_ = vAlign;
+    l->relayout();
+    return l;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    relayout();
+}
+void Label::setFontName(const std::string& font) {
+    font_ = font;
+    relayout();
+}
+void Label::setFontSize(float size) {
+    fontSize_ = size;
+    relayout();
+}
+void Label::setDimensions(Size d) {
+    dimensions_ = d;
+    relayout();
+}
+void Label::setHorizontalAlignment(TextHAlign a) {
+    hAlign_ = a;
+    dirty_ = true;
+}
+void Label::setVerticalAlignment(TextVAlign a) {
+    vAlign_ = a;
+    dirty_ = true;
+}
+void Label::enableShadow(Color4B color, Size offset) {
+    shadow_ = true;
+    shadowColor_ = color;
+    shadowOffset_ = offset;
+}
+
+Size Label::getRenderedSize() const { return textSize_; }
+float Label::getRenderedWidth() const { return textSize_.width; }
+
+void Label::relayout() {
+    if (Engine::exists()) {
+        textSize_ = text_.empty() ? Size(0, fontSize_ * 1.2f) : Engine::get().fonts().measure(font_, fontSize_, text_);
+    } else {
+        textSize_ = Size(0.55f * fontSize_ * static_cast<float>(text_.size()), fontSize_ * 1.2f);
+    }
+    Size s = textSize_;
+    if (dimensions_.width > 0) s.width = dimensions_.width;
+    if (dimensions_.height > 0) s.height = dimensions_.height;
+    setContentSize(s);
+    dirty_ = true;
+}
+
+void Label::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_t opacity) {
+    if (text_.empty() || opacity == 0 || !Engine::exists()) return;
+    if (dirty_) {
+        dirty_ = false;
+        texture_.reset();
+        TextRequest req{font_, fontSize_, text_, dimensions_.width, hAlign_};
+        Image img;
+        if (Engine::get().fonts().render(req, img) && !img.empty()) texture_ = ctx.renderer.createTexture(img);
+    }
+    if (!texture_) return;
+    float w = float(texture_->width), h = float(texture_->height);
+    float x = 0, y = 0;
+    if (hAlign_ == TextHAlign::Center) x = (size_.width - w) / 2;
+    if (hAlign_ == TextHAlign::Right) x = size_.width - w;
+    if (vAlign_ == TextVAlign::Center) y = (size_.height - h) / 2;
+    if (vAlign_ == TextVAlign::Top) y = size_.height - h;
+    QuadBatch q;
+    if (shadow_) {
+        uint8_t a = static_cast<uint8_t>(shadowColor_.a * opacity / 255);
+        q.add(toWorld, Rect(x + shadowOffset_.width, y + shadowOffset_.height, w, h), Rect(0, 0, 1, 1),
+              {shadowColor_.r, shadowColor_.g, shadowColor_.b, a});
+    }
+    q.add(toWorld, Rect(x, y, w, h), Rect(0, 0, 1, 1), {color_.r, color_.g, color_.b, opacity});
+    ctx.renderer.drawTriangles(texture_.get(), q.vertices.data(), int(q.vertices.size()), q.indices.data(),
+                               int(q.indices.size()), BlendFunc::alpha());
+}
+
+}  // namespace eng

@@ -1,0 +1,146 @@
+#include "engine/resources.hpp"
+
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.hpp"
+
+namespace eng {
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool climbsOut(const std::string& name) {
+    for (const auto& part : std::filesystem::path(name))
+        if (part == "..") return true;
+    return false;
+}
+
+}  // namespace
+
+std::string Resources::fullPath(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+    if (climbsOut(name)) {
+        logOnce(LogLevel::Warn, "climb:" + name, "resources", "resource name \"" + name + "\" leaves the pack; refused");
+        return {};
+    }
+    for (const auto& dir : paths_) {
+        std::string p = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+        if (isRegularFile(p)) return p;
+    }
+    return {};
+}
+
+std::optional<std::string> Resources::readFile(const std::string& name) const {
+    std::string path = fullPath(name);
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+StringArrayDict parseStringArrayDict(const std::string& data, bool* ok) {
+    StringArrayDict out;
+    if (ok) *ok = false;
+    if (data.empty() || data.size() > 0xffffffffu) return out;
+    plist_t root = nullptr;
+    plist_from_memory(data.data(), static_cast<uint32_t>(data.size()), &root);
+    if (!root) return out;
+    if (plist_get_node_type(root) != PLIST_DICT) {
+        plist_free(root);
+        return out;
+    }
+    if (ok) *ok = true;
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(root, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t val = nullptr;
+        plist_dict_next_item(root, it, &key, &val);
+        if (!key) break;
+        if (plist_get_node_type(val) == PLIST_ARRAY) {
+            uint32_t n = plist_array_get_size(val);
+            std::vector<std::string> entries;
+            entries.reserve(n);
+            for (uint32_t i = 0; i < n; ++i) {
+                plist_t item = plist_array_get_item(val, i);
+                std::string text;
+                if (item && plist_get_node_type(item) == PLIST_STRING) {
+                    uint64_t len = 0;
+                    const char* p = plist_get_string_ptr(item, &len);
+                    if (p) text.assign(p, len);
+                }
+                entries.push_back(std::move(text));
+            }
+            out.emplace(key, std::move(entries));
+        }
+        std::free(key);
+    }
+    std::free(it);
+    plist_free(root);
+    return out;
+}
+
+StringArrayDict Resources::readStringArrayDict(const std::string& name) const {
+    auto data = readFile(name);
+    if (!data) {
+        logOnce(LogLevel::Warn, "plist-missing:" + name, "resources", "property list \"" + name + "\" not found");
+        return {};
+    }
+    bool ok = false;
+    auto dict = parseStringArrayDict(*data, &ok);
+    if (!ok) logOnce(LogLevel::Warn, "plist-bad:" + name, "resources", "property list \"" + name + "\" cannot be parsed");
+    return dict;
+}
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
+    auto it = cache_.find(name);
+    if (it != cache_.end()) return it->second;
+    std::shared_ptr<Texture> tex;
+    std::string path = resources_.fullPath(name);
+    if (path.empty()) {
+        logOnce(LogLevel::Warn, "picture:" + name, "textures", "picture not found: \"" + name + "\"");
+    } else {
+        tex = renderer_.loadTexture(path);
+        if (!tex) logOnce(LogLevel::Warn, "picture:" + name, "textures", "picture cannot be read: \"" + path + "\"");
+    }
+    if (!tex) tex = placeholder(name);
+    tex->name = name;
+    cache_[name] = tex;
+    return tex;
+}
+
+std::shared_ptr<Texture> TextureCache::placeholder(const std::string& name) {
+    // Magenta and white squares: plainly a missing picture, yet a touchable area of fixed size.
+    Image img;
+    img.width = img.height = kPlaceholderSize;
+    img.rgba.resize(size_t(kPlaceholderSize) * kPlaceholderSize * 4);
+    for (int y = 0; y < kPlaceholderSize; ++y) {
+        for (int x = 0; x < kPlaceholderSize; ++x) {
+            bool on = ((x / 16) + (y / 16)) % 2 == 0;
+            uint8_t* p = img.pixel(x, y);
+            p[0] = 255;
+            p[1] = on ? 0 : 255;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    }
+    auto tex = renderer_.createTexture(img);
+    if (!tex) tex = std::make_shared<Texture>();
+    tex->width = tex->height = kPlaceholderSize;
+    tex->placeholder = true;
+    tex->name = name;
+    return tex;
+}
+
+}  // namespace eng
