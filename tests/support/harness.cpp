@@ -9,6 +9,7 @@
 #include "engine/application.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "games/Screens.hpp"
 #include "shell/AppDelegate.hpp"
 
 namespace harness {
@@ -68,6 +69,7 @@ void Harness::boot() {
 
     if (options_.bootGame) {
         resetGlobalsForNewProcess();
+        registerLumirrowScreens();
         app_ = createLumirrowApplication();
         eng::Application* app = app_.get();
         eng::director().setLifecycleHandlers([app] { app->applicationDidEnterBackground(); },
