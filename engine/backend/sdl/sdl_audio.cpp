@@ -1,0 +1,209 @@
+// Sound through SDL2_mixer.
+//
+// Every effect gets a mixer channel of its own; an effect id maps to (channel, generation), the
+// generation counting plays on that channel, so an id whose sound has finished and whose channel
+// now plays another effect is recognised as finished and stopping it touches nothing. When
+// every channel is busy more channels are added, so overlapping voices never cut each other.
+// Music plays on the mixer's music stream.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_backends.hpp"
+#include "engine/log.hpp"
+
+namespace eng {
+namespace {
+
+constexpr int kStartChannels = 32;
+constexpr int kMaxChannels = 256;
+
+int mixVolume(float v) {
+    if (!std::isfinite(v)) v = 1.0f;
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class MixerAudio final : public AudioDevice {
+public:
+    MixerAudio() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            ENG_LOGW("audio", "no audio device (%s); the game stays silent", SDL_GetError());
+            return;
+        }
+        sdlAudio_ = true;
+        int flags = Mix_Init(MIX_INIT_MP3);
+        if (!(flags & MIX_INIT_MP3)) ENG_LOGW("audio", "mp3 decoding is not available: %s", Mix_GetError());
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            ENG_LOGW("audio", "cannot open the audio device (%s); the game stays silent", Mix_GetError());
+            return;
+        }
+        open_ = true;
+        channels_ = Mix_AllocateChannels(kStartChannels);
+        slots_.assign(size_t(channels_), Slot{});
+    }
+
+    ~MixerAudio() override {
+        if (open_) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+            if (music_) Mix_FreeMusic(music_);
+            for (auto& [path, chunk] : chunks_)
+                if (chunk) Mix_FreeChunk(chunk);
+            Mix_CloseAudio();
+        }
+        if (sdlAudio_) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+
+    // --- music ------------------------------------------------------------------------------
+    void playMusic(const std::string& fullPath, bool loop) override {
+        if (!open_) return;
+        Mix_HaltMusic();
+        if (music_) {
+            Mix_FreeMusic(music_);
+            music_ = nullptr;
+        }
+        music_ = Mix_LoadMUS(fullPath.c_str());
+        if (!music_) {
+            logOnce(LogLevel::Warn, "audio:music:" + fullPath, "audio",
+                    "cannot play music " + fullPath + ": " + Mix_GetError());
+            return;
+        }
+        Mix_VolumeMusic(mixVolume(musicVolume_));
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) ENG_LOGW("audio", "cannot play music: %s", Mix_GetError());
+        if (musicPaused_) Mix_PauseMusic();
+    }
+    void stopMusic() override {
+        if (!open_) return;
+        Mix_HaltMusic();
+        musicPaused_ = false;
+    }
+    void pauseMusic() override {
+        musicPaused_ = true;
+        if (open_) Mix_PauseMusic();
+    }
+    void resumeMusic() override {
+        musicPaused_ = false;
+        if (open_) Mix_ResumeMusic();
+    }
+    void setMusicVolume(float volume) override {
+        musicVolume_ = volume;
+        if (open_) Mix_VolumeMusic(mixVolume(volume));
+    }
+
+    // --- effects ----------------------------------------------------------------------------
+    void playEffect(uint32_t id, const std::string& fullPath, bool loop) override {
+        if (!open_) return;
+        Mix_Chunk* chunk = load(fullPath);
+        if (!chunk) return;
+        int ch = freeChannel();
+        if (ch < 0) {
+            logOnce(LogLevel::Warn, "audio:channels", "audio", "all sound channels are busy; an effect was skipped");
+            return;
+        }
+        Mix_Volume(ch, mixVolume(effectsVolume_));
+        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+            ENG_LOGW("audio", "cannot play %s: %s", fullPath.c_str(), Mix_GetError());
+            return;
+        }
+        if (effectsPaused_) Mix_Pause(ch);
+        Slot& s = slots_[size_t(ch)];
+        s.generation++;
+        s.id = id;
+        ids_[id] = {ch, s.generation};
+        if (ids_.size() > 4096) prune();
+    }
+
+    void stopEffect(uint32_t id) override {
+        int ch = channelOf(id);
+        if (ch >= 0) Mix_HaltChannel(ch);
+        ids_.erase(id);
+    }
+
+    void stopAllEffects() override {
+        if (open_) Mix_HaltChannel(-1);
+        ids_.clear();
+    }
+    void pauseAllEffects() override {
+        effectsPaused_ = true;
+        if (open_) Mix_Pause(-1);
+    }
+    void resumeAllEffects() override {
+        effectsPaused_ = false;
+        if (open_) Mix_Resume(-1);
+    }
+    void setEffectsVolume(float volume) override {
+        effectsVolume_ = volume;
+        if (open_) Mix_Volume(-1, mixVolume(volume));
+    }
+    bool isEffectPlaying(uint32_t id) const override { return channelOf(id) >= 0; }
+
+private:
+    struct Slot {
+        uint64_t generation = 0;
+        uint32_t id = 0;
+    };
+    struct Where {
+        int channel;
+        uint64_t generation;
+    };
+
+    Mix_Chunk* load(const std::string& path) {
+        auto it = chunks_.find(path);
+        if (it != chunks_.end()) return it->second;
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        if (!c)
+            logOnce(LogLevel::Warn, "audio:effect:" + path, "audio", "cannot play " + path + ": " + Mix_GetError());
+        chunks_[path] = c;
+        return c;
+    }
+
+    int freeChannel() {
+        for (int i = 0; i < channels_; ++i)
+            if (!Mix_Playing(i) && !Mix_Paused(i)) return i;
+        if (channels_ >= kMaxChannels) return -1;
+        int before = channels_;
+        channels_ = Mix_AllocateChannels(std::min(kMaxChannels, channels_ * 2));
+        slots_.resize(size_t(channels_));
+        return channels_ > before ? before : -1;
+    }
+
+    // The channel still playing the effect `id`, or -1 once it has finished or was replaced.
+    int channelOf(uint32_t id) const {
+        if (!open_) return -1;
+        auto it = ids_.find(id);
+        if (it == ids_.end()) return -1;
+        const Where& w = it->second;
+        if (w.channel >= channels_ || slots_[size_t(w.channel)].generation != w.generation) return -1;
+        return Mix_Playing(w.channel) ? w.channel : -1;
+    }
+
+    void prune() {
+        for (auto it = ids_.begin(); it != ids_.end();) {
+            if (channelOf(it->first) < 0) it = ids_.erase(it);
+            else ++it;
+        }
+    }
+
+    bool sdlAudio_ = false;
+    bool open_ = false;
+    int channels_ = 0;
+    std::vector<Slot> slots_;
+    std::unordered_map<uint32_t, Where> ids_;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    Mix_Music* music_ = nullptr;
+    float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
+    bool musicPaused_ = false, effectsPaused_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> makeMixerAudioDevice() { return std::make_unique<MixerAudio>(); }
+
+}  // namespace eng

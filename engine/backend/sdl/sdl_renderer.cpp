@@ -1,0 +1,517 @@
+// The renderer on SDL_Renderer: a window's (GPU where available) or SDL's software renderer.
+//
+// Everything is drawn into a canvas texture of the window's pixel size; a window renderer copies
+// the canvas to the window at endFrame. Design coordinates (origin lower-left, y up) are mapped
+// to pixels (origin top-left, y down) here: the screen stretches the design grid over the
+// canvas on each axis (exact fit); an off-screen target maps one design unit to one pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_backends.hpp"
+#include "engine/backend/sdl/sdl_common.hpp"
+#include "engine/log.hpp"
+
+namespace eng {
+namespace {
+
+// Owns the SDL_Renderer. Textures hold a weak reference: once the renderer is gone SDL has freed
+// them already and they must not be destroyed a second time.
+struct SdlTex;
+struct Core {
+    SDL_Renderer* renderer = nullptr;
+    std::unordered_set<const void*> live;  // handles of the textures this renderer made
+    SDL_Surface* surface = nullptr;  // the software renderer's own (unused) surface
+    ~Core() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+struct SdlTex {
+    SDL_Texture* tex = nullptr;
+    const Core* owner = nullptr;
+    std::weak_ptr<Core> core;
+    ~SdlTex() {
+        if (auto c = core.lock()) {
+            c->live.erase(this);
+            if (tex) SDL_DestroyTexture(tex);
+        }
+    }
+};
+
+class SdlTarget : public RenderTarget {
+public:
+    SdlTarget(std::shared_ptr<SdlTex> t, int w, int h) : tex(std::move(t)), w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    std::shared_ptr<SdlTex> tex;
+
+private:
+    int w_, h_;
+};
+
+struct FrameState {
+    SDL_Texture* tex = nullptr;
+    int width = 0, height = 0;
+    bool screen = false;       // the canvas: exact-fit stretch of the design grid
+    Vec2 origin;               // off-screen targets: design point at the lower-left corner
+    std::vector<SDL_Rect> clips;
+    bool clipEmpty = false;    // the clip in force covers nothing: draws are skipped
+};
+
+struct GeoVertex {
+    float x, y;
+    SDL_Color color;
+    float u, v;
+};
+
+class SdlRenderer : public Renderer {
+public:
+    SdlRenderer(std::shared_ptr<Core> core, SDL_Window* window, int w, int h)
+        : core_(std::move(core)), window_(window), pixelW_(std::max(1, w)), pixelH_(std::max(1, h)),
+          design_(float(pixelW_), float(pixelH_)) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(core_->renderer, &info) == 0 && info.name) name_ = info.name;
+    }
+
+    ~SdlRenderer() override {
+        canvas_.reset();
+    }
+
+    const std::string& name() const { return name_; }
+
+    void setViewport(int pixelWidth, int pixelHeight, Size designSize) override {
+        if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > 16384 || pixelHeight > 16384) {
+            ENG_LOGW("render", "ignoring a window size of %d x %d pixels", pixelWidth, pixelHeight);
+            return;
+        }
+        pixelW_ = pixelWidth;
+        pixelH_ = pixelHeight;
+        if (designSize.width > 0 && designSize.height > 0 && std::isfinite(designSize.width) &&
+            std::isfinite(designSize.height))
+            design_ = designSize;
+        else
+            design_ = Size(float(pixelW_), float(pixelH_));
+    }
+
+    std::shared_ptr<Texture> loadTexture(const std::string& fullPath) override {
+        SDL_Surface* s = IMG_Load(fullPath.c_str());
+        if (!s) {
+            ENG_LOGD("render", "cannot read %s: %s", fullPath.c_str(), IMG_GetError());
+            return nullptr;
+        }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(core_->renderer, s);
+        int w = s->w, h = s->h;
+        SDL_FreeSurface(s);
+        if (!t) {
+            ENG_LOGW("render", "cannot make a texture of %s: %s", fullPath.c_str(), SDL_GetError());
+            return nullptr;
+        }
+        return wrap(t, w, h, fullPath);
+    }
+
+    std::shared_ptr<Texture> createTexture(const Image& image) override {
+        if (image.empty() || image.rgba.size() < size_t(image.width) * image.height * 4) return nullptr;
+        SDL_Texture* t = SDL_CreateTexture(core_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           image.width, image.height);
+        if (!t) {
+            ENG_LOGW("render", "cannot make a %d x %d texture: %s", image.width, image.height, SDL_GetError());
+            return nullptr;
+        }
+        SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+        return wrap(t, image.width, image.height, "");
+    }
+
+    void beginFrame(Color4B clear) override {
+        ensureCanvas();
+        stack_.clear();
+        FrameState screen;
+        screen.tex = canvas_ ? canvas_->tex : nullptr;
+        screen.width = pixelW_;
+        screen.height = pixelH_;
+        screen.screen = true;
+        stack_.push_back(screen);
+        SDL_SetRenderTarget(core_->renderer, screen.tex);
+        SDL_RenderSetClipRect(core_->renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(core_->renderer);
+        inFrame_ = true;
+    }
+
+    void endFrame() override {
+        // Targets left pushed by mistake are dropped so the next frame starts clean.
+        while (stack_.size() > 1) popTarget();
+        if (window_ && canvas_) {
+            SDL_SetRenderTarget(core_->renderer, nullptr);
+            SDL_RenderSetClipRect(core_->renderer, nullptr);
+            SDL_RenderCopy(core_->renderer, canvas_->tex, nullptr, nullptr);
+            SDL_RenderPresent(core_->renderer);
+        } else {
+            SDL_RenderFlush(core_->renderer);
+        }
+        inFrame_ = false;
+    }
+
+    void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                       int indexCount, BlendFunc blend) override {
+        if (!vertices || vertexCount <= 0 || indexCount < 3 || !indices) return;
+        FrameState* st = current();
+        if (!st || st->clipEmpty) return;
+        SDL_Texture* tex = nullptr;
+        if (texture) {
+            tex = native(*texture);
+            if (!tex) return;  // a texture of another renderer: nothing sensible to draw
+        }
+        SDL_BlendMode mode = blendMode(blend);
+
+        geo_.resize(size_t(vertexCount));
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vertex& v = vertices[i];
+            Vec2 p = toPixel(*st, v.pos);
+            geo_[i] = {p.x, p.y, SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a}, v.uv.x, v.uv.y};
+        }
+        for (int i = 0; i < indexCount; ++i)
+            if (indices[i] >= vertexCount) return;  // a broken batch draws nothing rather than garbage
+
+        if (vertexCount == 4 && indexCount == 6 && drawQuadFast(tex, texture, mode, indices)) return;
+
+        if (tex) {
+            if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SetRenderDrawBlendMode(core_->renderer, mode);
+        }
+        SDL_RenderGeometryRaw(core_->renderer, tex, &geo_[0].x, sizeof(GeoVertex), &geo_[0].color, sizeof(GeoVertex),
+                              &geo_[0].u, sizeof(GeoVertex), vertexCount, indices, indexCount, 2);
+    }
+
+    void pushClip(const Rect& designRect) override {
+        FrameState* st = current();
+        if (!st) return;
+        Vec2 a = toPixel(*st, designRect.origin);
+        Vec2 b = toPixel(*st, Vec2(designRect.getMaxX(), designRect.getMaxY()));
+        int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
+        int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
+        SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        SDL_Rect bounds = st->clips.empty() ? SDL_Rect{0, 0, st->width, st->height} : st->clips.back();
+        SDL_Rect out{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&r, &bounds, &out)) out = SDL_Rect{0, 0, 0, 0};
+        st->clips.push_back(out);
+        applyClip(*st);
+    }
+
+    void popClip() override {
+        FrameState* st = current();
+        if (!st || st->clips.empty()) return;
+        st->clips.pop_back();
+        applyClip(*st);
+    }
+
+    std::unique_ptr<RenderTarget> createTarget(int width, int height) override {
+        if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+            ENG_LOGW("render", "cannot make a %d x %d off-screen picture", width, height);
+            return nullptr;
+        }
+        SDL_Texture* t =
+            SDL_CreateTexture(core_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!t) {
+            ENG_LOGW("render", "cannot make a %d x %d off-screen picture: %s", width, height, SDL_GetError());
+            return nullptr;
+        }
+        auto handle = std::make_shared<SdlTex>();
+        handle->tex = t;
+        handle->owner = core_.get();
+        handle->core = core_;
+        return std::make_unique<SdlTarget>(handle, width, height);
+    }
+
+    void pushTarget(RenderTarget* target, Color4B clear, Vec2 designOrigin) override {
+        auto* t = dynamic_cast<SdlTarget*>(target);
+        if (!t || !t->tex || t->tex->owner != core_.get()) {
+            ENG_LOGW("render", "pushTarget: not an off-screen picture of this renderer");
+            return;
+        }
+        if (stack_.empty()) {
+            // Drawing off-screen outside a frame (a RenderTexture between frames).
+            ensureCanvas();
+            FrameState screen;
+            screen.tex = canvas_ ? canvas_->tex : nullptr;
+            screen.width = pixelW_;
+            screen.height = pixelH_;
+            screen.screen = true;
+            stack_.push_back(screen);
+        }
+        FrameState st;
+        st.tex = t->tex->tex;
+        st.width = t->width();
+        st.height = t->height();
+        st.origin = designOrigin;
+        stack_.push_back(st);
+        SDL_SetRenderTarget(core_->renderer, st.tex);
+        SDL_RenderSetClipRect(core_->renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(core_->renderer);
+    }
+
+    void popTarget() override {
+        if (stack_.size() <= 1) return;
+        stack_.pop_back();
+        FrameState& st = stack_.back();
+        SDL_SetRenderTarget(core_->renderer, st.tex);
+        applyClip(st);
+        if (stack_.size() == 1 && !inFrame_) stack_.clear();
+    }
+
+    bool readPixels(RenderTarget* target, Image& out) override {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        if (target) {
+            auto* t = dynamic_cast<SdlTarget*>(target);
+            if (!t || !t->tex || t->tex->owner != core_.get()) return false;
+            tex = t->tex->tex;
+            w = t->width();
+            h = t->height();
+        } else {
+            if (!canvas_) return false;
+            tex = canvas_->tex;
+            w = canvasW_;
+            h = canvasH_;
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(core_->renderer);
+        SDL_SetRenderTarget(core_->renderer, tex);
+        SDL_RenderSetClipRect(core_->renderer, nullptr);
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.rgba.resize(size_t(w) * h * 4);
+        bool ok = SDL_RenderReadPixels(core_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) == 0;
+        SDL_SetRenderTarget(core_->renderer, previous);
+        if (FrameState* st = current()) applyClip(*st);
+        if (!ok) {
+            ENG_LOGW("render", "cannot read pixels: %s", SDL_GetError());
+            return false;
+        }
+        out = std::move(img);
+        return true;
+    }
+
+    bool drawsPixels() const override { return true; }
+
+private:
+    std::shared_ptr<Texture> wrap(SDL_Texture* t, int w, int h, const std::string& name) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        auto handle = std::make_shared<SdlTex>();
+        handle->tex = t;
+        handle->owner = core_.get();
+        handle->core = core_;
+        auto tex = std::make_shared<Texture>();
+        tex->name = name;
+        tex->width = w;
+        tex->height = h;
+        core_->live.insert(handle.get());
+        tex->handle = std::static_pointer_cast<void>(handle);
+        return tex;
+    }
+
+    // The SDL texture behind a Texture made by this renderer, null for any other.
+    SDL_Texture* native(const Texture& t) const {
+        if (!t.handle || !core_->live.count(t.handle.get())) return nullptr;
+        return static_cast<const SdlTex*>(t.handle.get())->tex;
+    }
+
+    void ensureCanvas() {
+        if (canvas_ && canvasW_ == pixelW_ && canvasH_ == pixelH_) return;
+        canvas_.reset();
+        SDL_Texture* t =
+            SDL_CreateTexture(core_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pixelW_, pixelH_);
+        if (!t) {
+            ENG_LOGE("render", "cannot make the %d x %d canvas: %s", pixelW_, pixelH_, SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        canvas_ = std::make_shared<SdlTex>();
+        canvas_->tex = t;
+        canvas_->owner = core_.get();
+        canvas_->core = core_;
+        canvasW_ = pixelW_;
+        canvasH_ = pixelH_;
+    }
+
+    FrameState* current() {
+        if (stack_.empty()) return nullptr;
+        return &stack_.back();
+    }
+
+    Vec2 toPixel(const FrameState& st, Vec2 p) const {
+        if (st.screen) {
+            float sx = float(st.width) / design_.width, sy = float(st.height) / design_.height;
+            return {p.x * sx, (design_.height - p.y) * sy};
+        }
+        return {p.x - st.origin.x, float(st.height) - (p.y - st.origin.y)};
+    }
+
+    void applyClip(FrameState& st) {
+        if (st.clips.empty()) {
+            st.clipEmpty = false;
+            SDL_RenderSetClipRect(core_->renderer, nullptr);
+            return;
+        }
+        const SDL_Rect& r = st.clips.back();
+        // SDL turns clipping off for an empty rectangle, so an empty clip skips drawing instead.
+        st.clipEmpty = r.w <= 0 || r.h <= 0;
+        if (!st.clipEmpty) SDL_RenderSetClipRect(core_->renderer, &r);
+    }
+
+    SDL_BlendMode blendMode(BlendFunc b) {
+        constexpr int ONE = 1, ZERO = 0, SRC_ALPHA = 770, ONE_MINUS_SRC_ALPHA = 771, DST_COLOR = 774;
+        if (b.src == SRC_ALPHA && b.dst == ONE_MINUS_SRC_ALPHA) return SDL_BLENDMODE_BLEND;
+        if ((b.src == SRC_ALPHA || b.src == ONE) && b.dst == ONE) return SDL_BLENDMODE_ADD;
+        if (b.src == DST_COLOR && b.dst == ZERO) return SDL_BLENDMODE_MOD;
+        if (b.src == ONE && b.dst == ZERO) return SDL_BLENDMODE_NONE;
+        SDL_BlendFactor s = factor(b.src), d = factor(b.dst);
+        SDL_BlendMode custom = SDL_ComposeCustomBlendMode(s, d, SDL_BLENDOPERATION_ADD, s, d, SDL_BLENDOPERATION_ADD);
+        // Renderers that cannot do it (the software one) fall back to the alpha blend when the
+        // mode is set on the texture.
+        return custom;
+    }
+
+    static SDL_BlendFactor factor(int gl) {
+        switch (gl) {
+            case 0: return SDL_BLENDFACTOR_ZERO;
+            case 1: return SDL_BLENDFACTOR_ONE;
+            case 0x300: return SDL_BLENDFACTOR_SRC_COLOR;
+            case 0x301: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+            case 0x302: return SDL_BLENDFACTOR_SRC_ALPHA;
+            case 0x303: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+            case 0x304: return SDL_BLENDFACTOR_DST_ALPHA;
+            case 0x305: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+            case 0x306: return SDL_BLENDFACTOR_DST_COLOR;
+            case 0x307: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+            default: return SDL_BLENDFACTOR_ONE;
+        }
+    }
+
+    // Unrotated, unskewed quads of one colour go through SDL_RenderCopyEx (much faster on the
+    // software renderer than triangles). False when the quad is not of that kind.
+    bool drawQuadFast(SDL_Texture* tex, const Texture* texture, SDL_BlendMode mode, const uint16_t* idx) {
+        const GeoVertex* v = geo_.data();
+        for (int i = 1; i < 4; ++i)
+            if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].x); x1 = std::max(x1, v[i].x);
+            y0 = std::min(y0, v[i].y); y1 = std::max(y1, v[i].y);
+        }
+        if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return false;
+        constexpr float eps = 0.01f;
+        auto same = [](float a, float b) { return std::fabs(a - b) < eps; };
+        // Every corner of the rectangle once, u a function of x only and v of y only.
+        float uAtX0 = NAN, uAtX1 = NAN, vAtY0 = NAN, vAtY1 = NAN;
+        int corners = 0;
+        for (int i = 0; i < 4; ++i) {
+            bool left = same(v[i].x, x0), right = same(v[i].x, x1), top = same(v[i].y, y0), bottom = same(v[i].y, y1);
+            if (!(left || right) || !(top || bottom)) return false;
+            corners |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
+            float& u = left ? uAtX0 : uAtX1;
+            float& vv = top ? vAtY0 : vAtY1;
+            if (std::isnan(u)) u = v[i].u; else if (!same(u, v[i].u)) return false;
+            if (std::isnan(vv)) vv = v[i].v; else if (!same(vv, v[i].v)) return false;
+        }
+        if (corners != 0xF) return false;
+        // The two triangles must cover the rectangle (not fold over one half).
+        auto area = [&](int a, int b, int c) {
+            return std::fabs((v[b].x - v[a].x) * (v[c].y - v[a].y) - (v[c].x - v[a].x) * (v[b].y - v[a].y)) / 2;
+        };
+        float rectArea = (x1 - x0) * (y1 - y0);
+        float a1 = area(idx[0], idx[1], idx[2]), a2 = area(idx[3], idx[4], idx[5]);
+        if (!same((a1 + a2) / rectArea, 1.0f) || !same(a1 / rectArea, 0.5f)) return false;
+
+        const SDL_Color& c = v[0].color;
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        if (!tex) {
+            SDL_SetRenderDrawBlendMode(core_->renderer, mode);
+            SDL_SetRenderDrawColor(core_->renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(core_->renderer, &dst);
+            return true;
+        }
+        // The source rectangle is whole pixels; a quad cutting a texel falls back to triangles.
+        float su0 = std::min(uAtX0, uAtX1) * texture->width, su1 = std::max(uAtX0, uAtX1) * texture->width;
+        float sv0 = std::min(vAtY0, vAtY1) * texture->height, sv1 = std::max(vAtY0, vAtY1) * texture->height;
+        auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.02f; };
+        if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
+        SDL_Rect src{int(std::lround(su0)), int(std::lround(sv0)), int(std::lround(su1 - su0)), int(std::lround(sv1 - sv0))};
+        if (src.w <= 0 || src.h <= 0) return false;
+        int flip = SDL_FLIP_NONE;
+        if (uAtX0 > uAtX1) flip |= SDL_FLIP_HORIZONTAL;
+        if (vAtY0 > vAtY1) flip |= SDL_FLIP_VERTICAL;
+        if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_RenderCopyExF(core_->renderer, tex, &src, &dst, 0.0, nullptr, SDL_RendererFlip(flip));
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        return true;
+    }
+
+    std::shared_ptr<Core> core_;
+    SDL_Window* window_;
+    std::string name_;
+    int pixelW_, pixelH_;
+    Size design_;
+    std::shared_ptr<SdlTex> canvas_;
+    int canvasW_ = 0, canvasH_ = 0;
+    std::vector<FrameState> stack_;
+    std::vector<GeoVertex> geo_;
+    bool inFrame_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeSdlWindowRenderer(SDL_Window* window, bool preferSoftware) {
+    if (!window) return nullptr;
+    SDL_Renderer* r = nullptr;
+    if (!preferSoftware) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) {
+        ENG_LOGE("render", "cannot make a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto core = std::make_shared<Core>();
+    core->renderer = r;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    auto out = std::make_unique<SdlRenderer>(core, window, w, h);
+    ENG_LOGI("render", "drawing with SDL's %s renderer at %d x %d pixels", out->name().c_str(), w, h);
+    return out;
+}
+
+std::unique_ptr<Renderer> makeSoftwareRenderer(int width, int height) {
+    sdl::ensureImageInit();
+    auto core = std::make_shared<Core>();
+    core->surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!core->surface) {
+        ENG_LOGE("render", "cannot make a surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    core->renderer = SDL_CreateSoftwareRenderer(core->surface);
+    if (!core->renderer) {
+        ENG_LOGE("render", "cannot make the software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(core, nullptr, width, height);
+}
+
+std::string sdlRendererName(const Renderer& renderer) {
+    if (auto* r = dynamic_cast<const SdlRenderer*>(&renderer)) return r->name();
+    return "";
+}
+
+}  // namespace eng
