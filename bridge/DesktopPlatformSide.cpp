@@ -1,0 +1,137 @@
+#include "bridge/DesktopPlatformSide.hpp"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include <glib.h>
+
+#include "bridge/NativeCallbacks.hpp"
+#include "bridge/demoClass.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "platform";
+constexpr const char* kStringArgument = "(Ljava/lang/String;)V";
+
+using Handler = std::function<void(const std::optional<std::string>&)>;
+
+class DesktopMethod : public PlatformMethod {
+public:
+    explicit DesktopMethod(Handler h) : handler_(std::move(h)) {}
+    void call(const std::optional<std::string>& arg) override { handler_(arg); }
+
+private:
+    Handler handler_;
+};
+
+Handler logOnly(const char* text) {
+    return [text](const std::optional<std::string>&) { ENG_LOGI(kTag, "%s", text); };
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::string dataFolder() { return eng::Engine::exists() ? eng::Engine::get().writablePath() : std::string(); }
+
+// A file name that stays inside its folder: no separators, not "." or "..".
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformMethod> DesktopPlatformSide::findStaticMethod(PlatformClass cls, const std::string& name,
+                                                                      const std::string& signature) {
+    struct Entry {
+        PlatformClass cls;
+        const char* name;
+        std::string signature;
+        Handler handler;
+    };
+    const std::string object = activityObjectSignature();
+    const Entry entries[] = {
+        {PlatformClass::MainActivity, "showMore", object, logOnly("promotion button: shown (nothing to show here)")},
+        {PlatformClass::MainActivity, "hideMore", object, logOnly("promotion button: hidden")},
+        {PlatformClass::MainActivity, "mainScreenTrue", object, logOnly("home-screen promotion popup: on")},
+        {PlatformClass::MainActivity, "mainScreenFalse", object, logOnly("home-screen promotion popup: off")},
+        {PlatformClass::MainActivity, "getInstance", object, logOnly("main screen back key: nothing to do here")},
+        {PlatformClass::MainActivity, "call_multilang", kStringArgument,
+         [](const std::optional<std::string>& arg) {
+             ENG_LOGI(kTag, "app language: number %s", arg ? arg->c_str() : "(none)");
+         }},
+        {PlatformClass::Analytics, "setTrackerWithTrackingId", kStringArgument,
+         [](const std::optional<std::string>& arg) {
+             ENG_LOGI(kTag, "analytics tracker \"%s\" (kept local, nothing is sent)", arg ? arg->c_str() : "");
+         }},
+        {PlatformClass::Analytics, "sendScreen", kStringArgument,
+         [](const std::optional<std::string>& arg) {
+             ENG_LOGI(kTag, "analytics screen view \"%s\" (kept local, nothing is sent)", arg ? arg->c_str() : "");
+         }},
+        {PlatformClass::JniBridge, "SaveImageAndroidJNI", kStringArgument,
+         [this](const std::optional<std::string>& arg) {
+             savePicture(arg.value_or(""));
+             // The share sheet is closed either way; the game resumes the paused screen.
+             nativeSaveShareCallback();
+         }},
+    };
+    for (const Entry& e : entries)
+        if (e.cls == cls && name == e.name && signature == e.signature)
+            return std::make_unique<DesktopMethod>(e.handler);
+    return nullptr;
+}
+
+std::string DesktopPlatformSide::picturesFolder() const {
+    if (!picturesFolder_.empty()) return picturesFolder_;
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    if (pictures && isDirectory(pictures)) return pictures;
+    return dataFolder();
+}
+
+std::string DesktopPlatformSide::savePicture(const std::string& fileName) const {
+    const std::string data = dataFolder();
+    if (data.empty() || !isPlainFileName(fileName)) {
+        ENG_LOGE(kTag, "share: cannot save \"%s\": not a picture of the data folder", fileName.c_str());
+        return {};
+    }
+    const fs::path source = fs::path(data) / fileName;
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+        ENG_LOGE(kTag, "share: the picture %s does not exist", source.c_str());
+        return {};
+    }
+    const fs::path folder = picturesFolder();
+    fs::create_directories(folder, ec);
+
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // Never overwrite an earlier picture: add a counter when the name is taken.
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = std::string("Lumirrow-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        fs::path target = folder / name;
+        if (fs::exists(target, ec)) continue;
+        if (!fs::copy_file(source, target, fs::copy_options::none, ec)) {
+            if (fs::exists(target, ec)) continue;  // taken meanwhile
+            ENG_LOGE(kTag, "share: cannot save the picture to %s: %s", target.c_str(), ec.message().c_str());
+            return {};
+        }
+        std::printf("Picture saved to %s\n", target.c_str());
+        std::fflush(stdout);
+        ENG_LOGI(kTag, "share: picture saved to %s", target.c_str());
+        return target.string();
+    }
+    ENG_LOGE(kTag, "share: no free file name in %s", folder.c_str());
+    return {};
+}
