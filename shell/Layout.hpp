@@ -1,0 +1,27 @@
+// Layout factors and the placement convention every screen uses, and the text-fitting helper.
+//
+// All positions and scales are given on the 1024 x 768 design grid (origin lower left, y up) and
+// computed from My_ScreenSize at the moment they are set:
+//   POSX = W / (W < H ? 768 : 1024), POSY = H / (H < W ? 768 : 1024), SCALEXY = (POSX + POSY) / 2.
+#pragma once
+
+#include "engine/label.hpp"
+#include "engine/math.hpp"
+#include "engine/node.hpp"
+
+float POSX();
+float POSY();
+float SCALEXY();
+
+// "at (x, y)": the position (POSX * x, POSY * y).
+eng::Vec2 atPos(float x, float y);
+// "scaled by s": horizontal scale s * POSX, vertical scale s * POSY.
+void setScaledBy(eng::Node& node, float s);
+// "uniformly scaled by s": s * SCALEXY on both axes.
+void setUniformlyScaledBy(eng::Node& node, float s);
+// "filling the screen": centred at (W / 2, H / 2), scaled by POSX and POSY.
+void fillScreen(eng::Node& node);
+
+// Fits a label to a box w x h: when the rendered text is wider than w, the font size becomes the
+// whole part of font size * w / rendered width. The height is not used; the text is not broken.
+void wrapText(eng::Label& label, float w, float h);
