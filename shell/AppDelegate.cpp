@@ -63,4 +63,3 @@ public:
 
 std::unique_ptr<eng::Application> createLumirrowApplication() { return std::make_unique<AppDelegate>(); }
 
-void resetGlobalsForNewProcess() {}
