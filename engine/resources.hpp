@@ -49,6 +49,11 @@ public:
     // gives a visible placeholder (kPlaceholderSize square) so the screen still works.
     std::shared_ptr<Texture> get(const std::string& name);
     void add(const std::string& name, std::shared_ptr<Texture> texture) { cache_[name] = std::move(texture); }
+    // The cached texture of a name, or null when it has not been loaded or added (never loads).
+    std::shared_ptr<Texture> find(const std::string& name) const {
+        auto it = cache_.find(name);
+        return it == cache_.end() ? nullptr : it->second;
+    }
     void removeAll() { cache_.clear(); }
     size_t size() const { return cache_.size(); }
 
