@@ -1,7 +1,6 @@
 // Desktop entry point of Lumirrow.
-#include <cstdio>
+#include <iostream>
 
-int main(int argc, char** argv) {
-    std::fprintf(stderr, "lumirrow: the desktop front end is not built yet\n");
-    return 1;
-}
+#include "app/lumirrow_app.hpp"
+
+int main(int argc, char** argv) { return lumirrow::lumirrowMain(argc, argv, std::cout, std::cerr); }

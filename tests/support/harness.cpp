@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/application.hpp"
+#include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
@@ -62,6 +63,9 @@ void Harness::boot() {
     cfg.dataDir = dataDir_;
     cfg.resourcePaths = {options_.resources.empty() ? packDir() : options_.resources};
     if (options_.renderer) cfg.renderer = options_.renderer();
+    else if (options_.screenshots) cfg.renderer = eng::makeSoftwareRenderer(options_.width, options_.height);
+    cfg.fonts = options_.fonts ? options_.fonts()
+                               : eng::makeTtfFontRasteriser((std::filesystem::path(cfg.resourcePaths.front()) / "fonts").string());
     auto queue = std::make_unique<eng::QueuedEventSource>();
     queue_ = queue.get();
     cfg.events = std::move(queue);

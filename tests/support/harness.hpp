@@ -36,8 +36,14 @@ struct Options {
     bool bootGame = true;
     // Resource folder; empty: the generated pack of the build.
     std::string resources;
-    // Renderer factory for tests that look at pixels; empty: the null renderer.
+    // Renderer factory for tests that look at pixels; empty: the null renderer (or SDL's software
+    // renderer when `screenshots` is set).
     std::function<std::unique_ptr<eng::Renderer>()> renderer;
+    // Draw real pixels (SDL's software renderer in memory) so screenshot() shows what a window would.
+    bool screenshots = false;
+    // Font factory; empty: the SDL_ttf rasteriser on the pack's fonts, so label widths are the ones
+    // a window shows.
+    std::function<std::unique_ptr<eng::FontRasteriser>()> fonts;
 };
 
 class Harness {

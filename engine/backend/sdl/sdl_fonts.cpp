@@ -298,27 +298,32 @@ private:
             if (std::filesystem::is_regular_file(p, ec)) path = p.string();
         }
         if (path.empty()) {
-            if (!systemIndexed_) indexSystemFonts();
-            auto s = systemFonts_.find(file);
-            if (s != systemFonts_.end()) path = s->second;
+            auto& system = systemFonts();
+            auto s = system.find(file);
+            if (s != system.end()) path = s->second;
         }
         if (path.empty()) ENG_LOGW("fonts", "font file %s not found", file.c_str());
         resolved_[file] = path;
         return path;
     }
 
-    void indexSystemFonts() {
-        systemIndexed_ = true;
-        std::error_code ec;
-        for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
-            if (!std::filesystem::is_directory(root, ec)) continue;
-            for (auto it = std::filesystem::recursive_directory_iterator(
-                     root, std::filesystem::directory_options::skip_permission_denied, ec);
-                 it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-                if (ec) break;
-                if (it->is_regular_file(ec)) systemFonts_.emplace(it->path().filename().string(), it->path().string());
+    // File name → path of every font under the system's font folders; walked once per process.
+    static const std::unordered_map<std::string, std::string>& systemFonts() {
+        static const std::unordered_map<std::string, std::string> index = [] {
+            std::unordered_map<std::string, std::string> out;
+            std::error_code ec;
+            for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
+                if (!std::filesystem::is_directory(root, ec)) continue;
+                for (auto it = std::filesystem::recursive_directory_iterator(
+                         root, std::filesystem::directory_options::skip_permission_denied, ec);
+                     it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                    if (ec) break;
+                    if (it->is_regular_file(ec)) out.emplace(it->path().filename().string(), it->path().string());
+                }
             }
-        }
+            return out;
+        }();
+        return index;
     }
 
     // The face of a font collection that suits the script (Noto CJK holds JP, KR, SC, TC, HK).
@@ -571,13 +576,11 @@ private:
     std::string fontsDir_;
     bool ttfStarted_ = false;
     bool hasFonts_ = false;
-    bool systemIndexed_ = false;
     bool paragraphRtl_ = false;
     std::unordered_map<std::string, std::string> names_;
     std::string defaultFile_;
     std::unordered_map<std::string, std::vector<std::string>> scripts_;
     std::unordered_map<std::string, std::string> resolved_;
-    std::unordered_map<std::string, std::string> systemFonts_;
     std::unordered_map<std::string, int> faces_;
     std::map<FontKey, TTF_Font*> fonts_;
 };

@@ -1,0 +1,124 @@
+#include "app/dev_scene.hpp"
+
+#include "engine/actions.hpp"
+#include "engine/clipping.hpp"
+#include "engine/engine.hpp"
+#include "engine/label.hpp"
+#include "engine/sprite.hpp"
+
+namespace lumirrow {
+namespace {
+
+eng::Image solid(int w, int h, eng::Color4B c) {
+    eng::Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = c.r;
+        img.rgba[i + 1] = c.g;
+        img.rgba[i + 2] = c.b;
+        img.rgba[i + 3] = c.a;
+    }
+    return img;
+}
+
+// Puts a picture made in memory into the texture cache under `name`.
+void addPicture(const std::string& name, const eng::Image& img) {
+    auto& e = eng::Engine::get();
+    auto tex = e.renderer().createTexture(img);
+    if (!tex) {
+        // The null renderer makes no textures; a stand-in of the right size keeps the layout.
+        tex = std::make_shared<eng::Texture>();
+        tex->width = img.width;
+        tex->height = img.height;
+    }
+    tex->name = name;
+    e.textures().add(name, tex);
+}
+
+void makePictures() {
+    addPicture("dev/background.png", solid(4, 4, {230, 230, 220, 255}));
+    eng::Image arrow = solid(100, 60, {40, 40, 220, 255});
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 50; ++x) {
+            uint8_t* p = arrow.pixel(x, y);
+            p[0] = 220;
+            p[1] = 40;
+            p[2] = 40;
+        }
+    addPicture("dev/arrow.png", arrow);
+    eng::Image frame = solid(30, 30, {20, 120, 20, 255});
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) {
+            uint8_t* p = frame.pixel(x, y);
+            p[0] = p[1] = p[2] = 255;
+        }
+    addPicture("dev/frame.png", frame);
+    const eng::Color4B bars[] = {{240, 220, 0, 255}, {0, 220, 220, 255}, {220, 0, 220, 255}, {250, 140, 0, 255}};
+    for (int i = 0; i < 4; ++i) addPicture("dev/bar" + std::to_string(i) + ".png", solid(200, 50, bars[i]));
+}
+
+std::shared_ptr<eng::Scene> renderTest() {
+    makePictures();
+    auto scene = eng::Scene::create();
+    scene->setSceneName("DevRenderTest");
+    auto layer = eng::Layer::create();
+    scene->addChild(layer);
+
+    auto bg = eng::Sprite::create("dev/background.png");
+    bg->setPosition(512, 384);
+    bg->setScale(1024 / 4.0f, 768 / 4.0f);
+    layer->addChild(bg, -1);
+
+    auto sprite = [&](float x, float y) {
+        auto s = eng::Sprite::create("dev/arrow.png");
+        s->setPosition(x, y);
+        layer->addChild(s);
+        return s;
+    };
+    sprite(150, 620);
+    sprite(400, 620)->setRotation(90);
+    sprite(620, 620)->setScale(1.5f);
+    sprite(150, 450)->setFlippedX(true);
+    sprite(400, 450)->setOpacity(128);
+    sprite(650, 450)->runAction(eng::RepeatForever::create(eng::RotateBy::create(4.0f, 360)));
+
+    auto nine = eng::Scale9Sprite::create("dev/frame.png", eng::Rect(10, 10, 10, 10));
+    nine->setPreferredSize(eng::Size(300, 100));
+    nine->setPosition(860, 620);
+    layer->addChild(nine);
+
+    auto clip = eng::ClippingRect::create(eng::Size(200, 150));
+    clip->setPosition(40, 60);
+    layer->addChild(clip);
+    for (int i = 0; i < 4; ++i) {
+        auto bar = eng::Sprite::create("dev/bar" + std::to_string(i) + ".png");
+        bar->setAnchorPoint(eng::Vec2(0, 0));
+        bar->setPosition(i == 0 ? 150.0f : 0.0f, 5.0f + 50.0f * float(i));
+        clip->addChild(bar);
+    }
+
+    auto label = [&](const char* text, float x, float y) {
+        auto l = eng::Label::create(text, "GROBOLD", 40);
+        l->setTextColor(eng::Color3B{20, 20, 120});
+        l->setPosition(x, y);
+        layer->addChild(l);
+    };
+    label("Hello", 400, 300);
+    label("مرحبا", 650, 300);
+    label("नमस्ते", 400, 180);
+    label("你好", 650, 180);
+    return scene;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Scene> makeDevScene(const std::string& name) {
+    if (name == "render-test") return renderTest();
+    return nullptr;
+}
+
+std::vector<std::string> devSceneNames() { return {"render-test"}; }
+
+}  // namespace lumirrow

@@ -1,0 +1,25 @@
+// Built-in test scenes for checking the front end without the game (`--dev-scene NAME`, a
+// hidden option): they use only the engine and make their pictures in memory.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/node.hpp"
+
+namespace lumirrow {
+
+// "render-test", on the 1024 × 768 design grid over a light background:
+//   sprites 100 × 60, left half red, right half blue: plain at (150, 620); turned 90° clockwise at
+//   (400, 620); scaled 1.5 at (620, 620); flipped at (150, 450); opacity 128 at (400, 450);
+//   turning 90° a second at (650, 450);
+//   a nine-slice (10-pixel green border, white middle) of 300 × 100 at (860, 620);
+//   a 200 × 150 clipping rectangle at (40, 60) holding four 200 × 50 bars (yellow, cyan, magenta,
+//   orange) at heights 5, 55, 105, 155 inside it, the yellow one shifted 150 to the right;
+//   dark blue labels in GROBOLD 40: "Hello" at (400, 300), "مرحبا" at (650, 300), "नमस्ते" at
+//   (400, 180), "你好" at (650, 180).
+std::shared_ptr<eng::Scene> makeDevScene(const std::string& name);
+std::vector<std::string> devSceneNames();
+
+}  // namespace lumirrow

@@ -1,0 +1,411 @@
+#include "app/lumirrow_app.hpp"
+
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/dev_scene.hpp"
+#include "app/recording.hpp"
+#include "app/subcommands.hpp"
+#include "engine/backend/sdl/sdl_backends.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/random.hpp"
+#include "games/Screens.hpp"
+#include "shell/AppDelegate.hpp"
+
+namespace lumirrow {
+namespace fs = std::filesystem;
+
+std::string languageFromEnvironment() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string s = v;
+        // "C" and "POSIX" name no language; the first set variable decides otherwise.
+        if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
+        if (s.size() >= 2 && std::isalpha(uint8_t(s[0])) && std::isalpha(uint8_t(s[1])) &&
+            (s.size() == 2 || !std::isalpha(uint8_t(s[2])))) {
+            std::string code{char(std::tolower(uint8_t(s[0]))), char(std::tolower(uint8_t(s[1])))};
+            return code;
+        }
+        return "en";
+    }
+    return "en";
+}
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
+        return (fs::path(x) / "lumirrow").string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "lumirrow").string();
+    return (fs::temp_directory_path() / "lumirrow").string();
+}
+
+std::string defaultResourcesDir() {
+    std::error_code ec;
+    if (fs::is_directory(LUMIRROW_BUILD_PACK_DIR, ec)) return LUMIRROW_BUILD_PACK_DIR;
+    return LUMIRROW_INSTALL_PACK_DIR;
+}
+
+namespace {
+
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+    auto x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    try {
+        size_t a = 0, b = 0;
+        std::string ws = s.substr(0, x), hs = s.substr(x + 1);
+        if (ws.empty() || hs.empty() || !std::isdigit(uint8_t(ws[0])) || !std::isdigit(uint8_t(hs[0]))) return false;
+        long lw = std::stol(ws, &a), lh = std::stol(hs, &b);
+        if (a != ws.size() || b != hs.size()) return false;
+        if (lw < 1 || lh < 1 || lw > 16384 || lh > 16384) return false;
+        w = int(lw);
+        h = int(lh);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The engine's event source: live window events (when there is a window), the events of a
+// replayed game at their frames, and the recording of everything that reaches the game.
+class AppEventSource final : public eng::EventSource {
+public:
+    AppEventSource(std::unique_ptr<eng::EventSource> live, Recording replay, std::ofstream* record)
+        : live_(std::move(live)), replay_(std::move(replay)), record_(record) {}
+
+    void poll(std::vector<eng::InputEvent>& out) override {
+        using T = eng::InputEvent::Type;
+        eng::Director& d = eng::director();
+        double now = d.getTotalTime();
+        size_t first = out.size();
+        if (live_) {
+            buffer_.clear();
+            live_->poll(buffer_);
+            for (auto& e : buffer_) {
+                // While a recording plays, the window's own input would change the game.
+                if (!replayDone() && e.type != T::Quit && e.type != T::Resize) continue;
+                out.push_back(std::move(e));
+            }
+        }
+        // An event is due in the frame whose time is nearest to it.
+        while (next_ < replay_.events.size() && replay_.events[next_].t <= now + 0.5 / 60.0) {
+            const RecordedEvent& r = replay_.events[next_++];
+            eng::InputEvent e;
+            e.type = r.type;
+            e.touchId = r.touchId;
+            e.text = r.text;
+            e.pixel = d.convertToUI(r.design);
+            out.push_back(std::move(e));
+        }
+        if (record_) {
+            for (size_t i = first; i < out.size(); ++i) {
+                const eng::InputEvent& e = out[i];
+                RecordedEvent r;
+                r.t = now;
+                r.type = e.type;
+                r.touchId = e.touchId;
+                r.text = e.text;
+                r.design = d.convertToGL(e.pixel);
+                std::string line = formatRecordedEvent(r);
+                if (!line.empty()) *record_ << line << '\n';
+            }
+            record_->flush();
+        }
+    }
+
+    bool replayDone() const { return next_ >= replay_.events.size(); }
+
+private:
+    std::unique_ptr<eng::EventSource> live_;
+    Recording replay_;
+    size_t next_ = 0;
+    std::ofstream* record_;
+    std::vector<eng::InputEvent> buffer_;
+};
+
+struct SdlSession {
+    bool video = false;
+    SDL_Window* window = nullptr;
+    ~SdlSession() {
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// Waits for the next frame at 60 Hz. When the game falls far behind (a stall, a debugger) the
+// schedule starts again from now instead of rushing frames to catch up; game time advances by
+// exactly one frame per frame either way.
+class FramePacer {
+public:
+    FramePacer() : freq_(double(SDL_GetPerformanceFrequency())), next_(now()) {}
+    void wait() {
+        next_ += 1.0 / 60.0;
+        double t = now();
+        if (t > next_ + 0.25) {
+            next_ = t;
+            return;
+        }
+        while (true) {
+            double left = next_ - now();
+            if (left <= 0) break;
+            if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000));
+        }
+    }
+
+private:
+    double now() const { return double(SDL_GetPerformanceCounter()) / freq_; }
+    double freq_;
+    double next_;
+};
+
+}  // namespace
+
+int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostream& out, std::ostream& err) {
+    CLI::App cli{"Lumirrow: a sight-word game for young children.", "lumirrow"};
+    cli.set_help_flag("-h,--help", "Show this help and exit");
+    std::string window;
+    cli.add_option("--window", window, "Window size in pixels, WxH (default 1024x768; any size works)");
+    cli.add_flag("--fullscreen", o.fullscreen, "Fill the whole screen");
+    cli.add_option("--lang", o.language, "Device language as two letters (default: from LC_ALL/LC_MESSAGES/LANG)");
+    cli.add_option("--data-dir", o.dataDir, "Folder for the stored settings and saved pictures")
+        ->default_str(defaultDataDir());
+    cli.add_option("--resources", o.resources, "Resource pack folder")->default_str(defaultResourcesDir());
+    cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")->default_str("info");
+    cli.add_flag("--headless", o.headless, "Run without a window, as fast as possible");
+    double seconds = 0;
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Quit after N seconds of game time");
+    cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file when quitting");
+    cli.add_option("--record", o.record, "Write every input with its game time to FILE");
+    cli.add_option("--replay", o.replay, "Play back the inputs of a recorded game");
+    cli.add_option("--events-out", o.eventsOut, "Write scene changes, sounds, platform calls and store writes as JSON lines");
+    uint64_t seed = 0;
+    auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed");
+    cli.add_option("--dev-scene", o.devScene, "A built-in test scene instead of the game")->group("");
+
+    // Subcommands run instead of the game.
+    auto subs = lumirrowSubcommands();
+    std::vector<CLI::App*> subApps;
+    for (auto& s : subs) {
+        CLI::App* sub = cli.add_subcommand(s.name, s.description);
+        if (s.configure) s.configure(*sub);
+        subApps.push_back(sub);
+    }
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        out << cli.help();
+        return kExitOk;
+    } catch (const CLI::CallForAllHelp& e) {
+        out << cli.help("", CLI::AppFormatMode::All);
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        err << "lumirrow: " << e.what() << "\nRun with --help for the options.\n";
+        return kExitUsage;
+    }
+    for (size_t i = 0; i < subs.size(); ++i)
+        if (subApps[i]->parsed()) return subs[i].run ? subs[i].run() : kExitOk;
+
+    auto usage = [&](const std::string& why) {
+        err << "lumirrow: " << why << "\nRun with --help for the options.\n";
+        return kExitUsage;
+    };
+    if (!window.empty() && !parseWindowSize(window, o.width, o.height))
+        return usage("--window takes WxH with whole numbers from 1 to 16384, such as 1024x768 (got \"" + window + "\")");
+    if (secondsOpt->count()) {
+        if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e6)
+            return usage("--seconds takes a number of seconds from 0 to 1000000");
+        o.seconds = seconds;
+    }
+    if (seedOpt->count()) o.seed = seed;
+    eng::LogLevel level;
+    if (!eng::parseLogLevel(o.logLevel, level)) return usage("--log-level takes debug, info, warn, error or off");
+    if (!o.language.empty()) {
+        std::string l = o.language;
+        std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (l.size() != 2 || !std::isalpha(uint8_t(l[0])) || !std::isalpha(uint8_t(l[1])))
+            return usage("--lang takes a two-letter language code such as en or de");
+        o.language = l;
+    }
+    if (!o.devScene.empty() && std::find(devSceneNames().begin(), devSceneNames().end(), o.devScene) == devSceneNames().end()) return usage("no built-in scene \"" + o.devScene + "\"");
+    if (o.headless && !o.seconds && o.replay.empty())
+        return usage("--headless needs --seconds N (or --replay FILE, which ends one second after its last event)");
+    return -1;
+}
+
+int runGame(const AppOptions& o, std::ostream& err) {
+    eng::LogLevel level = eng::LogLevel::Info;
+    eng::parseLogLevel(o.logLevel, level);
+    eng::setLogLevel(level);
+
+    // A recording to play back is read (and checked) before anything opens.
+    Recording replay;
+    if (!o.replay.empty()) {
+        std::string text, error;
+        if (!readFile(o.replay, text)) {
+            err << "lumirrow: cannot read the recording " << o.replay << "\n";
+            return kExitUsage;
+        }
+        if (!parseRecording(text, replay, error)) {
+            err << "lumirrow: " << o.replay << ": " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    std::optional<uint64_t> seed = o.seed ? o.seed : replay.seed;
+
+    std::ofstream record, eventsOut;
+    if (!o.record.empty()) {
+        record.open(o.record, std::ios::binary | std::ios::trunc);
+        if (!record) {
+            err << "lumirrow: cannot write the recording " << o.record << "\n";
+            return kExitFailure;
+        }
+        record << "# lumirrow recording: game time, event, design coordinates\n";
+        if (seed) record << "# seed " << *seed << "\n";
+        record.flush();
+    }
+    if (!o.eventsOut.empty()) {
+        eventsOut.open(o.eventsOut, std::ios::binary | std::ios::trunc);
+        if (!eventsOut) {
+            err << "lumirrow: cannot write the event log " << o.eventsOut << "\n";
+            return kExitFailure;
+        }
+    }
+
+    std::string resources = o.resources.empty() ? defaultResourcesDir() : o.resources;
+    std::error_code ec;
+    if (!fs::is_directory(resources, ec))
+        ENG_LOGW("app", "the resource folder %s does not exist; pictures and sounds will be missing", resources.c_str());
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::string language = o.language.empty() ? languageFromEnvironment() : o.language;
+
+    SdlSession sdl;
+    eng::EngineConfig cfg;
+    cfg.windowWidth = o.width;
+    cfg.windowHeight = o.height;
+    cfg.deviceLanguage = language;
+    cfg.dataDir = dataDir;
+    cfg.resourcePaths = {resources};
+    cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
+    std::unique_ptr<eng::EventSource> live;
+    if (o.headless) {
+        // Pixels only when someone will look at them.
+        if (!o.screenshot.empty() || !o.devScene.empty()) cfg.renderer = eng::makeSoftwareRenderer(o.width, o.height);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            err << "lumirrow: cannot open a display (" << SDL_GetError()
+                << "). Use --headless to run without a window.\n";
+            return kExitNoDisplay;
+        }
+        sdl.video = true;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        sdl.window = SDL_CreateWindow("Lumirrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        if (!sdl.window) {
+            err << "lumirrow: cannot open a window (" << SDL_GetError()
+                << "). Use --headless to run without a window.\n";
+            return kExitNoDisplay;
+        }
+        cfg.renderer = eng::makeSdlWindowRenderer(sdl.window);
+        if (!cfg.renderer) {
+            err << "lumirrow: cannot draw into the window (" << SDL_GetError()
+                << "). Use --headless to run without a window.\n";
+            return kExitNoDisplay;
+        }
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(sdl.window), &pw, &ph);
+        if (pw > 0 && ph > 0) {
+            cfg.windowWidth = pw;
+            cfg.windowHeight = ph;
+        }
+        cfg.audio = eng::makeMixerAudioDevice();
+        live = eng::makeSdlEventSource(sdl.window);
+    }
+    auto source = std::make_unique<AppEventSource>(std::move(live), replay, record.is_open() ? &record : nullptr);
+    AppEventSource* events = source.get();
+    cfg.events = std::move(source);
+
+    if (seed) eng::setRandomSource(eng::seededRandomSource(*seed));
+    eng::Engine& engine = eng::Engine::boot(std::move(cfg));
+    if (eventsOut.is_open())
+        engine.events().setListener([&eventsOut](const eng::GameEvent& e) { eventsOut << e.toJson() << '\n' << std::flush; });
+
+    bool quit = false;
+    engine.director().setQuitHandler([&quit] { quit = true; });
+    std::unique_ptr<eng::Application> app;
+    if (!o.devScene.empty()) {
+        engine.director().setDesignResolutionSize(eng::Size(1024, 768));
+        engine.director().runWithScene(makeDevScene(o.devScene));
+    } else {
+        resetGlobalsForNewProcess();
+        registerLumirrowScreens();
+        app = createLumirrowApplication();
+        eng::Application* a = app.get();
+        engine.director().setLifecycleHandlers([a] { a->applicationDidEnterBackground(); },
+                                               [a] { a->applicationWillEnterForeground(); });
+        if (!app->applicationDidFinishLaunching()) ENG_LOGW("app", "the game did not start");
+    }
+
+    long long frames = -1;  // endless: until the window closes
+    if (o.seconds) {
+        frames = std::llround(*o.seconds * 60.0);
+    } else if (o.headless) {
+        double last = replay.events.empty() ? 0 : replay.events.back().t;
+        frames = std::llround((last + 1.0) * 60.0);
+    }
+    std::optional<FramePacer> pacer;
+    if (!o.headless) pacer.emplace();
+    for (long long f = 0; (frames < 0 || f < frames) && !quit; ++f) {
+        engine.director().tick(1.0f / 60.0f);
+        if (pacer) pacer->wait();
+    }
+    (void)events;
+
+    int code = kExitOk;
+    if (!o.screenshot.empty()) {
+        eng::Image img;
+        if (!engine.renderer().drawsPixels() || !engine.renderer().readPixels(nullptr, img) ||
+            !eng::savePng(img, o.screenshot, false)) {
+            err << "lumirrow: cannot save the screenshot " << o.screenshot << "\n";
+            code = kExitFailure;
+        } else {
+            eng::GameEvent e;
+            e.kind = "screenshot";
+            e.file = o.screenshot;
+            engine.events().add(std::move(e));
+        }
+    }
+    if (record.is_open()) record.flush();
+    engine.events().setListener({});
+    eng::Engine::shutdown();
+    app.reset();
+    if (seed) eng::setRandomSource({});
+    return code;
+}
+
+int lumirrowMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    AppOptions options;
+    int code = parseCommandLine(argc, argv, options, out, err);
+    if (code >= 0) return code;
+    return runGame(options, err);
+}
+
+}  // namespace lumirrow

@@ -1,0 +1,51 @@
+// The desktop program: command line, window or headless backends, the game, the frame loop,
+// recorded games and the event log. main() only calls lumirrowMain; tests run it in-process.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace lumirrow {
+
+struct AppOptions {
+    int width = 1024;
+    int height = 768;
+    bool fullscreen = false;
+    std::string language;    // two lower-case letters; empty: from the environment's locale
+    std::string dataDir;     // empty: $XDG_DATA_HOME/lumirrow (or ~/.local/share/lumirrow)
+    std::string resources;   // empty: the generated pack of the build tree, else the installed one
+    std::string logLevel = "info";
+    bool headless = false;
+    std::optional<double> seconds;  // quit after this much game time
+    std::string screenshot;  // saved from the last frame
+    std::string record;
+    std::string replay;
+    std::string eventsOut;
+    std::optional<uint64_t> seed;
+    std::string devScene;    // a built-in test scene instead of the game (hidden option)
+};
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;   // the run went wrong (a file could not be written)
+inline constexpr int kExitUsage = 2;     // bad command line or recording
+inline constexpr int kExitNoDisplay = 3;
+
+// The whole program. Messages go to `out` and `err`.
+int lumirrowMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Parses the command line. Returns -1 when the game should run with `options`; otherwise the
+// exit code (after --help, a subcommand, or an error, which is printed).
+int parseCommandLine(int argc, const char* const* argv, AppOptions& options, std::ostream& out, std::ostream& err);
+
+// Runs the game with parsed options; returns the exit code.
+int runGame(const AppOptions& options, std::ostream& err);
+
+// Defaults taken from the environment.
+std::string languageFromEnvironment();  // LC_ALL, LC_MESSAGES, LANG: "de_DE.UTF-8" → "de"; "en" when none
+std::string defaultDataDir();
+std::string defaultResourcesDir();
+
+}  // namespace lumirrow
