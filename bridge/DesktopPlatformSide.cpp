@@ -32,7 +32,7 @@ private:
 };
 
 Handler logOnly(const char* text) {
-    return [text](const std::optional<std::string>&) { ENG_LOGI(kTag, "%s", text); };
+    return [text](const std::optional<std::string>&) { ENG_LOGD(kTag, "%s", text); };
 }
 
 bool isDirectory(const std::string& path) {
@@ -71,11 +71,11 @@ std::unique_ptr<PlatformMethod> DesktopPlatformSide::findStaticMethod(PlatformCl
          }},
         {PlatformClass::Analytics, "setTrackerWithTrackingId", kStringArgument,
          [](const std::optional<std::string>& arg) {
-             ENG_LOGI(kTag, "analytics tracker \"%s\" (kept local, nothing is sent)", arg ? arg->c_str() : "");
+             ENG_LOGD(kTag, "analytics tracker \"%s\" (kept local, nothing is sent)", arg ? arg->c_str() : "");
          }},
         {PlatformClass::Analytics, "sendScreen", kStringArgument,
          [](const std::optional<std::string>& arg) {
-             ENG_LOGI(kTag, "analytics screen view \"%s\" (kept local, nothing is sent)", arg ? arg->c_str() : "");
+             ENG_LOGD(kTag, "analytics screen view \"%s\" (kept local, nothing is sent)", arg ? arg->c_str() : "");
          }},
         {PlatformClass::JniBridge, "SaveImageAndroidJNI", kStringArgument,
          [this](const std::optional<std::string>& arg) {

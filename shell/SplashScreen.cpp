@@ -2,19 +2,8 @@
 
 #include "bridge/demoClass.hpp"
 #include "engine/engine.hpp"
-#include "engine/log.hpp"
 #include "shell/Layout.hpp"
-
-namespace {
-
-SceneFactory& mainScreenFactory() {
-    static SceneFactory factory;
-    return factory;
-}
-
-}  // namespace
-
-void setMainScreenSceneFactory(SceneFactory factory) { mainScreenFactory() = std::move(factory); }
+#include "shell/ScreenDirectory.hpp"
 
 std::shared_ptr<eng::Scene> SplashScreen::createScene() {
     auto scene = eng::Scene::create();
@@ -39,12 +28,6 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::RunMyScene() {
-    const SceneFactory& factory = mainScreenFactory();
-    std::shared_ptr<eng::Scene> next = factory ? factory() : nullptr;
-    if (!next) {
-        eng::logOnce(eng::LogLevel::Error, "splash-no-main-screen", "shell",
-                     "no main screen is registered: the splash stays");
-        return;
-    }
-    eng::director().replaceScene(next);
+    // Without a registered main screen the directory logs it and the splash stays.
+    if (auto next = makeScreen(ScreenId::Main_Screen)) eng::director().replaceScene(next);
 }
