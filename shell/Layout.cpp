@@ -31,3 +31,7 @@ void wrapText(eng::Label& label, float w, float h) {
     const float rendered = label.getRenderedWidth();
     if (rendered > w) label.setFontSize(std::floor(label.getFontSize() * w / rendered));
 }
+
+void wrapText(eng::Label* label, float w, float h) {
+    if (label) wrapText(*label, w, h);
+}

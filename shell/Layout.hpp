@@ -25,3 +25,5 @@ void fillScreen(eng::Node& node);
 // Fits a label to a box w x h: when the rendered text is wider than w, the font size becomes the
 // whole part of font size * w / rendered width. The height is not used; the text is not broken.
 void wrapText(eng::Label& label, float w, float h);
+// The same for a screen's observer pointer; a null label is left alone.
+void wrapText(eng::Label* label, float w, float h);
