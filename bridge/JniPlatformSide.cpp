@@ -57,7 +57,7 @@ public:
     ~JniStaticMethod() override { env_->DeleteLocalRef(cls_); }
 
     void call(const std::optional<std::string>& arg) override {
-        jvalue args[1];
+        jvalue args[1] = {};
         jstring text = nullptr;
         if (shape_.stringArgument) {
             text = env_->NewStringUTF(arg.value_or("").c_str());

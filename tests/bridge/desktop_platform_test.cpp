@@ -1,4 +1,6 @@
 // The desktop platform side and the event-log record of every platform call.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
