@@ -4,6 +4,9 @@
 #include "engine/clipping.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "engine/random.hpp"
 #include "engine/sprite.hpp"
 
 namespace lumirrow {
@@ -112,13 +115,72 @@ std::shared_ptr<eng::Scene> renderTest() {
     return scene;
 }
 
+// Answers every input with something the event log shows, so recorded games can be checked.
+class InputTestLayer : public eng::Layer, public eng::TextInputTarget {
+public:
+    void onEnter() override {
+        eng::Layer::onEnter();
+        setTouchEnabled(true);
+        setKeypadEnabled(true);
+        eng::Engine::get().input().setTextFocus(shared_from_this());
+    }
+    void onTouchesBegan(const std::vector<eng::Touch*>& touches) override {
+        for (auto* t : touches) {
+            auto p = t->getLocation();
+            // The random draw shows whether a replay reproduces the game's random choices.
+            eng::audio().playEffect(eng::formatv("down %d %.0f %.0f r%u.mp3", t->getID(), p.x, p.y,
+                                                 unsigned(eng::random32() % 1000)));
+        }
+    }
+    void onTouchesMoved(const std::vector<eng::Touch*>& touches) override {
+        for (auto* t : touches) {
+            auto p = t->getLocation();
+            eng::audio().playEffect(eng::formatv("move %d %.0f %.0f.mp3", t->getID(), p.x, p.y));
+        }
+    }
+    void onTouchesEnded(const std::vector<eng::Touch*>& touches) override {
+        for (auto* t : touches) {
+            auto p = t->getLocation();
+            eng::audio().playEffect(eng::formatv("up %d %.0f %.0f.mp3", t->getID(), p.x, p.y));
+        }
+        // A touch takes the keyboard focus away; the layer takes it back.
+        eng::Engine::get().input().setTextFocus(shared_from_this());
+    }
+    void onKeyBackClicked() override { eng::audio().playEffect("back.mp3"); }
+    void onTextInput(const std::string& utf8) override {
+        typed_ += utf8;
+        eng::store().setStringForKey("typed", typed_);
+    }
+    void onBackspace() override {
+        // Drops the last character (all of its UTF-8 bytes).
+        while (!typed_.empty()) {
+            unsigned char c = static_cast<unsigned char>(typed_.back());
+            typed_.pop_back();
+            if ((c & 0xC0) != 0x80) break;
+        }
+        eng::store().setStringForKey("typed", typed_);
+    }
+    void onReturnKey() override { eng::store().flush(); }
+
+private:
+    std::string typed_;
+};
+
+std::shared_ptr<eng::Scene> inputTest() {
+    auto scene = eng::Scene::create();
+    scene->setSceneName("DevInputTest");
+    scene->addChild(std::make_shared<InputTestLayer>());
+    return scene;
+}
+
 }  // namespace
 
 std::shared_ptr<eng::Scene> makeDevScene(const std::string& name) {
     if (name == "render-test") return renderTest();
+    if (name == "input-test") return inputTest();
     return nullptr;
 }
 
-std::vector<std::string> devSceneNames() { return {"render-test"}; }
+std::vector<std::string> devSceneNames() { return {"render-test", "input-test"}; }
 
 }  // namespace lumirrow

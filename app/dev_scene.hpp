@@ -19,6 +19,9 @@ namespace lumirrow {
 //   orange) at heights 5, 55, 105, 155 inside it, the yellow one shifted 150 to the right;
 //   dark blue labels in GROBOLD 40: "Hello" at (400, 300), "مرحبا" at (650, 300), "नमस्ते" at
 //   (400, 180), "你好" at (650, 180).
+// "input-test": answers every input with an entry of the event log — touches play effects named
+// "down ID X Y rN.mp3" (N a random draw), "move ID X Y.mp3" and "up ID X Y.mp3"; the back key plays
+// "back.mp3"; typed text is stored under "typed" and the return key flushes the store.
 std::shared_ptr<eng::Scene> makeDevScene(const std::string& name);
 std::vector<std::string> devSceneNames();
 

@@ -246,7 +246,8 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
             return usage("--lang takes a two-letter language code such as en or de");
         o.language = l;
     }
-    if (!o.devScene.empty() && std::find(devSceneNames().begin(), devSceneNames().end(), o.devScene) == devSceneNames().end()) return usage("no built-in scene \"" + o.devScene + "\"");
+    const auto scenes = devSceneNames();
+    if (!o.devScene.empty() && std::find(scenes.begin(), scenes.end(), o.devScene) == scenes.end()) return usage("no built-in scene \"" + o.devScene + "\"");
     if (o.headless && !o.seconds && o.replay.empty())
         return usage("--headless needs --seconds N (or --replay FILE, which ends one second after its last event)");
     return -1;
@@ -354,6 +355,15 @@ int runGame(const AppOptions& o, std::ostream& err) {
     if (!o.devScene.empty()) {
         engine.director().setDesignResolutionSize(eng::Size(1024, 768));
         engine.director().runWithScene(makeDevScene(o.devScene));
+        engine.director().setLifecycleHandlers(
+            [] {
+                eng::director().pause();
+                eng::audio().pauseAllEffects();
+            },
+            [] {
+                eng::director().resume();
+                eng::audio().resumeAllEffects();
+            });
     } else {
         resetGlobalsForNewProcess();
         registerLumirrowScreens();

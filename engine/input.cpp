@@ -126,7 +126,7 @@ void InputDispatcher::text(const InputEvent& e) {
     switch (e.type) {
         case InputEvent::Type::Text: target->onTextInput(e.text); break;
         case InputEvent::Type::Backspace: target->onBackspace(); break;
-        case InputEvent::Type::Enter: target->onEnter(); break;
+        case InputEvent::Type::Enter: target->onReturnKey(); break;
         default: break;
     }
 }

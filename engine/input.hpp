@@ -56,7 +56,8 @@ public:
     virtual ~TextInputTarget() = default;
     virtual void onTextInput(const std::string& utf8) = 0;
     virtual void onBackspace() = 0;
-    virtual void onEnter() = 0;
+    // The return key. (Not onEnter: the target is a Node too, whose onEnter means entering the scene.)
+    virtual void onReturnKey() = 0;
     // Focus taken away (another box, a touch elsewhere, the scene left).
     virtual void onFocusLost() {}
 };

@@ -1,0 +1,303 @@
+// The program run end to end: in-process through lumirrowMain and as a process (build/bin/lumirrow),
+// headless and, under an X display, in a real window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/lumirrow_app.hpp"
+#include "engine/backend/image.hpp"
+#include "tests/support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string out;  // stdout and stderr together
+};
+
+// Runs the program as a process with extra environment settings in front ("A=1 B=2").
+Result runProcess(const std::string& env, const std::string& args) {
+    std::string cmd = env + " '" LUMIRROW_BIN "' " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+int runInProcess(std::vector<std::string> args, std::string* err = nullptr) {
+    std::vector<const char*> argv{"lumirrow"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, errs;
+    int code = lumirrow::lumirrowMain(int(argv.size()), argv.data(), out, errs);
+    if (err) *err = errs.str();
+    return code;
+}
+
+std::vector<nlohmann::json> readJsonLines(const fs::path& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << line;
+        out.push_back(j);
+    }
+    return out;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override { dir = harness::makeTempDir("lumirrow-app"); }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return (fs::path(dir) / name).string(); }
+    std::string dir;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+// --- the render test scene, headless -------------------------------------------------------------
+
+TEST_F(Program, HeadlessScreenshotShowsSpritesNineSliceClipAndLabels) {
+    fs::create_directories(LUMIRROW_SCREENSHOT_DIR);
+    std::string shot = std::string(LUMIRROW_SCREENSHOT_DIR) + "/render-test.png";
+    std::string err;
+    ASSERT_EQ(runInProcess({"--headless", "--dev-scene", "render-test", "--seconds", "2", "--screenshot", shot,
+                            "--data-dir", dir, "--log-level", "error"},
+                           &err),
+              0)
+        << err;
+    eng::Image img;
+    ASSERT_TRUE(eng::loadImage(shot, img)) << "saved for people to look at: " << shot;
+    ASSERT_EQ(img.width, 1024);
+    ASSERT_EQ(img.height, 768);
+    auto at = [&](float x, float y) {
+        const uint8_t* p = img.pixel(int(x), 767 - int(y));
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb bg{230, 230, 220}, red{220, 40, 40}, blue{40, 40, 220}, green{20, 120, 20}, white{255, 255, 255},
+        yellow{240, 220, 0}, cyan{0, 220, 220}, magenta{220, 0, 220};
+    struct Probe {
+        const char* what;
+        float x, y;
+        Rgb want;
+    } probes[] = {
+        {"background", 40, 740, bg},
+        {"plain sprite, left half", 125, 620, red},
+        {"plain sprite, right half", 175, 620, blue},
+        {"turned 90 degrees clockwise: left half on top", 400, 645, red},
+        {"turned: right half below", 400, 595, blue},
+        {"turned: nothing where the unturned sprite would reach", 445, 620, bg},
+        {"scaled 1.5: left", 560, 660, red},
+        {"scaled 1.5: right", 690, 580, blue},
+        {"flipped: right half now left", 125, 450, blue},
+        {"flipped: left half now right", 175, 450, red},
+        {"faded to half", 375, 450, {225, 135, 130}},
+        {"turning 90 a second, after 2 s: half a turn", 625, 450, blue},
+        {"turning, other half", 675, 450, red},
+        {"nine-slice corner", 715, 575, green},
+        {"nine-slice top edge keeps 10 units", 860, 665, green},
+        {"nine-slice just inside the edge", 860, 655, white},
+        {"nine-slice middle", 860, 620, white},
+        {"clipped list: bar 2", 140, 200, magenta},
+        {"clipped list: bar 2 above the clip", 140, 214, bg},
+        {"clipped list: bar 3 wholly outside", 140, 240, bg},
+        {"clipped list: bar 1", 140, 140, cyan},
+        {"clipped list: shifted bar inside", 215, 90, yellow},
+        {"clipped list: shifted bar past the right edge", 260, 90, bg},
+    };
+    for (auto& p : probes) {
+        Rgb got = at(p.x, p.y);
+        EXPECT_NEAR(got.r, p.want.r, 12) << p.what;
+        EXPECT_NEAR(got.g, p.want.g, 12) << p.what;
+        EXPECT_NEAR(got.b, p.want.b, 12) << p.what;
+    }
+    // Each label draws dark blue glyphs around its position (not boxes: the font tests check glyphs).
+    struct LabelProbe {
+        const char* text;
+        float x, y;
+    } labels[] = {{"Latin", 400, 300}, {"Arabic", 650, 300}, {"Hindi", 400, 180}, {"Chinese", 650, 180}};
+    for (auto& l : labels) {
+        int ink = 0;
+        for (int y = int(l.y) - 25; y <= int(l.y) + 25; ++y)
+            for (int x = int(l.x) - 70; x <= int(l.x) + 70; ++x) {
+                Rgb c = at(float(x), float(y));
+                if (c.r < 100 && c.g < 100 && c.b > 80) ++ink;
+            }
+        EXPECT_GT(ink, 150) << l.text;
+    }
+}
+
+// --- recorded games ------------------------------------------------------------------------------
+
+const char* kHandWritten =
+    "# taps, a drag, keys and the window going away\n"
+    "1.50 tap 521 148\n"
+    "2.00 down 0 300 200\n"
+    "2.10 move 0 320 210\n"
+    "2.20 up 0 320 210\n"
+    "3.00 back\n"
+    "4.00 type Anna\n"
+    "4.50 enter\n"
+    "5.00 background\n"
+    "6.00 foreground\n";
+
+TEST_F(Program, AReplayReproducesTheGameExactly) {
+    std::ofstream(path("game.txt")) << kHandWritten;
+    auto run = [&](const std::string& replay, const std::string& events, const std::string& window,
+                   const std::string& record, const std::string& seed) {
+        std::vector<std::string> args{"--headless", "--dev-scene", "input-test", "--replay", replay, "--events-out",
+                                      events, "--window", window, "--data-dir", path("data-" + events.substr(events.size() - 7)),
+                                      "--log-level", "error"};
+        if (!record.empty()) args.insert(args.end(), {"--record", record});
+        if (!seed.empty()) args.insert(args.end(), {"--seed", seed});
+        std::string err;
+        EXPECT_EQ(runInProcess(args, &err), 0) << err;
+    };
+    run(path("game.txt"), path("e1.json"), "1024x768", path("again.txt"), "7");
+    auto events = readJsonLines(path("e1.json"));
+    // What the game heard and stored, at the frames the file names.
+    std::vector<std::pair<double, std::string>> got;
+    for (auto& e : events) {
+        std::string what = e["kind"].get<std::string>();
+        if (e.contains("file")) what += " " + e["file"].get<std::string>();
+        else if (e.contains("op")) what += " " + e["op"].get<std::string>();
+        else if (e.contains("key")) what += " " + e["key"].get<std::string>() + "=" + e["value"].dump();
+        got.push_back({e["t"].get<double>(), what});
+    }
+    ASSERT_GE(got.size(), 10u);
+    EXPECT_EQ(got[0], (std::pair<double, std::string>{0.0, "scene"}));
+    EXPECT_EQ(got[1].first, 1.5);
+    EXPECT_EQ(got[1].second.rfind("effect down 0 521 148 r", 0), 0u) << got[1].second;
+    EXPECT_EQ(got[2], (std::pair<double, std::string>{1.5, "effect up 0 521 148.mp3"}));
+    EXPECT_EQ(got[4], (std::pair<double, std::string>{2.1, "effect move 0 320 210.mp3"}));
+    EXPECT_EQ(got[5], (std::pair<double, std::string>{2.2, "effect up 0 320 210.mp3"}));
+    EXPECT_EQ(got[6], (std::pair<double, std::string>{3.0, "effect back.mp3"}));
+    EXPECT_EQ(got.back(), (std::pair<double, std::string>{6.0, "effect resumeAll"}));
+    bool typed = false, flushed = false;
+    for (auto& [t, what] : got) {
+        typed |= what == "store typed=\"Anna\"" && t == 4.0;
+        flushed |= what == "flush" && t == 4.5;
+    }
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(flushed);
+
+    // The game recorded while replaying, replayed in a window of another size (the seed is in the
+    // file), gives the same game.
+    std::string again = slurp(path("again.txt"));
+    EXPECT_NE(again.find("# seed 7"), std::string::npos) << again;
+    run(path("again.txt"), path("e2.json"), "640x480", "", "");
+    EXPECT_EQ(slurp(path("e2.json")), slurp(path("e1.json")));
+
+    // Another seed changes the random draws and nothing else.
+    run(path("game.txt"), path("e3.json"), "1024x768", "", "8");
+    auto other = readJsonLines(path("e3.json"));
+    ASSERT_EQ(other.size(), events.size());
+    EXPECT_NE(other[1]["file"], events[1]["file"]);
+    EXPECT_EQ(other[2], events[2]);
+}
+
+TEST_F(Program, AMalformedRecordingIsAnErrorNamingTheLine) {
+    std::ofstream(path("bad.txt")) << "1.0 tap 10 10\n2.0 fly 1 2\n";
+    std::string err;
+    EXPECT_EQ(runInProcess({"--headless", "--replay", path("bad.txt"), "--data-dir", dir}, &err), lumirrow::kExitUsage);
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    EXPECT_NE(err.find("fly"), std::string::npos) << err;
+    EXPECT_EQ(runInProcess({"--headless", "--replay", path("missing.txt"), "--data-dir", dir}, &err),
+              lumirrow::kExitUsage);
+    EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
+}
+
+// --- the program as a process -------------------------------------------------------------------------
+
+TEST_F(Program, HeadlessGameWritesItsEventLog) {
+    auto r = runProcess("", "--headless --seconds 1.5 --events-out '" + path("events.jsonl") + "' --data-dir '" +
+                                path("data") + "' --log-level error");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto events = readJsonLines(path("events.jsonl"));
+    ASSERT_FALSE(events.empty());
+    bool scene = false;
+    for (auto& e : events) {
+        EXPECT_TRUE(e.contains("t") && e["t"].is_number()) << e.dump();
+        EXPECT_TRUE(e.contains("kind") && e["kind"].is_string()) << e.dump();
+        EXPECT_LE(e["t"].get<double>(), 1.5 + 1e-9);
+        scene |= e["kind"] == "scene";
+    }
+    EXPECT_TRUE(scene) << "the first scene enters";
+}
+
+TEST_F(Program, WithoutADisplayItSaysSoAndNamesHeadless) {
+    auto r = runProcess("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
+                        "--seconds 1 --data-dir '" + path("data") + "'");
+    EXPECT_EQ(r.code, lumirrow::kExitNoDisplay) << r.out;
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    auto help = runProcess("", "--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--screenshot"), std::string::npos);
+}
+
+// The X display for the real-window test: the session's own, or the Xvfb the test script started.
+std::string testDisplay() {
+    if (const char* d = std::getenv("LUMIRROW_TEST_DISPLAY"); d && *d) return d;
+    if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
+    return "";
+}
+
+TEST_F(Program, ARealWindowShowsWhatTheHeadlessBackendRenders) {
+    std::string display = testDisplay();
+    if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
+    std::string common = "--dev-scene render-test --seconds 2.5 --log-level warn --data-dir '" + path("data") + "'";
+    auto win = runProcess("DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
+                          common + " --screenshot '" + path("window.png") + "'");
+    if (win.code == lumirrow::kExitNoDisplay) GTEST_SKIP() << "the X display cannot be opened: " << win.out;
+    ASSERT_EQ(win.code, 0) << win.out;
+    auto head = runProcess("", common + " --headless --screenshot '" + path("headless.png") + "'");
+    ASSERT_EQ(head.code, 0) << head.out;
+    eng::Image a, b;
+    ASSERT_TRUE(eng::loadImage(path("window.png"), a));
+    ASSERT_TRUE(eng::loadImage(path("headless.png"), b));
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    fs::create_directories(LUMIRROW_SCREENSHOT_DIR);
+    fs::copy_file(path("window.png"), std::string(LUMIRROW_SCREENSHOT_DIR) + "/render-test-window.png",
+                  fs::copy_options::overwrite_existing);
+    // GPU and software rasterisers may differ on edges; the picture must be the same.
+    long total = 0;
+    int off = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int d = std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
+                total += d;
+                if (c == 0 && d > 40) ++off;
+            }
+    double mean = double(total) / (double(a.width) * a.height * 3);
+    EXPECT_LT(mean, 2.0) << "mean difference per channel";
+    EXPECT_LT(off, a.width * a.height / 100) << "pixels that differ clearly";
+}
+
+}  // namespace
