@@ -1,0 +1,114 @@
+#include "menus/GameSceneFrame.hpp"
+
+#include "bridge/GoogleAnalytics.hpp"
+#include "bridge/demoClass.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "menus/SettingPanel.hpp"
+#include "shell/Globals.hpp"
+#include "shell/ScreenDirectory.hpp"
+
+bool GameSceneFrame::initGameFrame() {
+    beginGameScene();
+    buildGameScene();
+    if (!createSettingPanel()) return false;
+    placeHomeButton(*addHomeButton(0));
+    placeHelpButton(*addHelpButton(0));
+    startViewShrink();
+    scheduleGameSetUp();
+    scheduleAfterLoading();
+    return true;
+}
+
+void GameSceneFrame::beginGameScene() {
+    eng::audio().stopAllEffects();
+    demoClass::TESKPromotion_ShowHomeScreenPopup(false);
+    GoogleAnalytics::sendScreen(settings_.screenName);
+    setKeypadEnabled(false);
+    setTouchEnabled(true);
+}
+
+SettingPanel* GameSceneFrame::createSettingPanel() {
+    auto panel = SettingPanel::create();
+    if (!panel) return nullptr;
+    if (settings_.panelGlobal) *settings_.panelGlobal = panel;
+    addChild(panel, settings_.panelZOrder);
+    panel->setSettingPanel(settings_.panelPrevious, settings_.panelNext, settings_.panelMode);
+    panel->setPosition(kPanelOutOfSightX, kPanelOutOfSightY);
+    panel_ = panel.get();
+    return panel_;
+}
+
+eng::Sprite* GameSceneFrame::addHomeButton(int zOrder) {
+    auto home = eng::Sprite::create("Setting_2_1.png");
+    home_ = home.get();
+    addChild(home, zOrder);
+    return home_;
+}
+
+eng::Sprite* GameSceneFrame::addHelpButton(int zOrder) {
+    auto help = eng::Sprite::create("Common_help.png");
+    help_ = help.get();
+    addChild(help, zOrder);
+    return help_;
+}
+
+void GameSceneFrame::startViewShrink() {
+    scheduleScaleMyView();
+    ScaleMyView_Init();
+}
+
+void GameSceneFrame::scheduleAfterLoading(const std::string& name, std::function<void()> start) {
+    if (!start) start = [this] { AfterLoading(); };
+    scheduleOnce(name, [start](float) { start(); }, 5.0f);
+}
+
+void GameSceneFrame::keyPadTouch() { setKeypadEnabled(true); }
+
+void GameSceneFrame::frameAfterLoading() {
+    keyPadTouch();
+    eng::audio().setEffectsVolume(isEffect_SoundOn == 1 ? 1.0f : 0.0f);
+}
+
+void GameSceneFrame::AfterLoading() { frameAfterLoading(); }
+
+bool GameSceneFrame::touchOnHomeButton(const eng::Touch* touch) const {
+    if (!home_ || !touch) return false;
+    return home_->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
+}
+
+void GameSceneFrame::homeButtonAction() {
+    unscheduleAllCallbacks();
+    stopAllActions();
+    eng::audio().stopAllEffects();
+    eng::audio().playEffect("tap button.mp3");
+    setTouchEnabled(false);
+    scheduleOnce("Redirect", [this](float) { Redirect(); }, 1.0f);
+}
+
+void GameSceneFrame::Redirect() {
+    auto scene = makeScreen(ScreenId::Level_Screen);
+    if (!scene) return;  // the directory has logged it
+    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
+}
+
+void GameSceneFrame::onKeyBackClicked() {
+    unscheduleAllCallbacks();
+    stopAllActions();
+    eng::audio().stopAllEffects();
+    if (settings_.backKeyOffOnLeaving) setKeypadEnabled(false);
+    Redirect();
+}
+
+void GameSceneFrame::replayAfterTap() {
+    eng::audio().stopAllEffects();
+    setTouchEnabled(false);
+    if (panel_) panel_->btnTouchEnableOff();
+    scheduleOnce("ReplayeViwe", [this](float) { ReplayeViwe(); }, 0.3f);
+}
+
+void GameSceneFrame::ReplayeViwe() {
+    auto scene = makeGameScreen(settings_.gameNumber);
+    if (!scene) return;  // the directory has logged it
+    eng::director().replaceScene(scene, eng::FadeTransition{1.5f});
+}
