@@ -78,6 +78,7 @@ public:
           design_(float(pixelW_), float(pixelH_)) {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(core_->renderer, &info) == 0 && info.name) name_ = info.name;
+        software_ = name_ == "software";
     }
 
     ~SdlRenderer() override {
@@ -118,13 +119,22 @@ public:
 
     std::shared_ptr<Texture> createTexture(const Image& image) override {
         if (image.empty() || image.rgba.size() < size_t(image.width) * image.height * 4) return nullptr;
-        SDL_Texture* t = SDL_CreateTexture(core_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           image.width, image.height);
+        // The software renderer blends fastest from its own canvas format.
+        Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+        SDL_Texture* t =
+            SDL_CreateTexture(core_->renderer, format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
         if (!t) {
             ENG_LOGW("render", "cannot make a %d x %d texture: %s", image.width, image.height, SDL_GetError());
             return nullptr;
         }
-        SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+        if (format == SDL_PIXELFORMAT_RGBA32) {
+            SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+        } else {
+            std::vector<uint8_t> converted(image.rgba.size());
+            SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4,
+                              format, converted.data(), image.width * 4);
+            SDL_UpdateTexture(t, nullptr, converted.data(), image.width * 4);
+        }
         return wrap(t, image.width, image.height, "");
     }
 
@@ -399,63 +409,82 @@ private:
         }
     }
 
-    // Unrotated, unskewed quads of one colour go through SDL_RenderCopyEx (much faster on the
-    // software renderer than triangles). False when the quad is not of that kind.
+    // Quads of one colour that show a rectangle of the texture as a rectangle on screen (moved,
+    // scaled, turned or mirrored, never skewed) go through SDL_RenderCopyEx, which is many times
+    // faster than triangles on the software renderer. False when the quad is not of that kind.
     bool drawQuadFast(SDL_Texture* tex, const Texture* texture, SDL_BlendMode mode, const uint16_t* idx) {
         const GeoVertex* v = geo_.data();
         for (int i = 1; i < 4; ++i)
             if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
-        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        // The two triangles must use all four corners.
+        int used = 0;
+        for (int i = 0; i < 6; ++i) used |= 1 << idx[i];
+        if (used != 0xF) return false;
+        float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
         for (int i = 1; i < 4; ++i) {
-            x0 = std::min(x0, v[i].x); x1 = std::max(x1, v[i].x);
-            y0 = std::min(y0, v[i].y); y1 = std::max(y1, v[i].y);
+            u0 = std::min(u0, v[i].u); u1 = std::max(u1, v[i].u);
+            v0 = std::min(v0, v[i].v); v1 = std::max(v1, v[i].v);
         }
-        if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return false;
-        constexpr float eps = 0.01f;
-        auto same = [](float a, float b) { return std::fabs(a - b) < eps; };
-        // Every corner of the rectangle once, u a function of x only and v of y only.
-        float uAtX0 = NAN, uAtX1 = NAN, vAtY0 = NAN, vAtY1 = NAN;
-        int corners = 0;
+        constexpr float eps = 1e-4f;
+        auto same = [](float a, float b, float e) { return std::fabs(a - b) <= e; };
+        // The corner showing each texture corner: tl (u0, v0), tr (u1, v0), bl (u0, v1), br (u1, v1).
+        int corner[4] = {-1, -1, -1, -1};
         for (int i = 0; i < 4; ++i) {
-            bool left = same(v[i].x, x0), right = same(v[i].x, x1), top = same(v[i].y, y0), bottom = same(v[i].y, y1);
-            if (!(left || right) || !(top || bottom)) return false;
-            corners |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
-            float& u = left ? uAtX0 : uAtX1;
-            float& vv = top ? vAtY0 : vAtY1;
-            if (std::isnan(u)) u = v[i].u; else if (!same(u, v[i].u)) return false;
-            if (std::isnan(vv)) vv = v[i].v; else if (!same(vv, v[i].v)) return false;
+            bool left = same(v[i].u, u0, eps), right = same(v[i].u, u1, eps);
+            bool top = same(v[i].v, v0, eps), bottom = same(v[i].v, v1, eps);
+            if (left == right || top == bottom) return false;
+            int k = (left ? 0 : 1) + (top ? 0 : 2);
+            if (corner[k] >= 0) return false;
+            corner[k] = i;
         }
-        if (corners != 0xF) return false;
-        // The two triangles must cover the rectangle (not fold over one half).
+        const GeoVertex &A = v[corner[0]], &B = v[corner[1]], &C = v[corner[2]], &D = v[corner[3]];
+        float abx = B.x - A.x, aby = B.y - A.y, acx = C.x - A.x, acy = C.y - A.y;
+        float w = std::sqrt(abx * abx + aby * aby), h = std::sqrt(acx * acx + acy * acy);
+        if (w < 0.5f || h < 0.5f) return false;
+        // A rectangle: sides at right angles and the fourth corner where they meet.
+        if (std::fabs(abx * acx + aby * acy) > 1e-3f * w * h) return false;
+        if (!same(D.x, A.x + abx + acx, 0.05f) || !same(D.y, A.y + aby + acy, 0.05f)) return false;
+        // The two triangles must cover it, not fold over one half.
         auto area = [&](int a, int b, int c) {
             return std::fabs((v[b].x - v[a].x) * (v[c].y - v[a].y) - (v[c].x - v[a].x) * (v[b].y - v[a].y)) / 2;
         };
-        float rectArea = (x1 - x0) * (y1 - y0);
-        float a1 = area(idx[0], idx[1], idx[2]), a2 = area(idx[3], idx[4], idx[5]);
-        if (!same((a1 + a2) / rectArea, 1.0f) || !same(a1 / rectArea, 0.5f)) return false;
+        float rectArea = w * h;
+        if (!same(area(idx[0], idx[1], idx[2]) / rectArea, 0.5f, 0.01f) ||
+            !same(area(idx[3], idx[4], idx[5]) / rectArea, 0.5f, 0.01f))
+            return false;
 
         const SDL_Color& c = v[0].color;
-        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        float cx = (A.x + D.x) / 2, cy = (A.y + D.y) / 2;
+        SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+        // Screen y points down: the picture is mirrored when its axes turn the other way.
+        bool mirrored = abx * acy - aby * acx < 0;
+        double angle = mirrored ? std::atan2(-aby, -abx) : std::atan2(aby, abx);
+        angle = angle * 180.0 / M_PI;
+        if (std::fabs(angle) < 0.01) angle = 0;
         if (!tex) {
+            if (angle != 0) return false;  // a turned plain-colour rectangle: triangles
             SDL_SetRenderDrawBlendMode(core_->renderer, mode);
             SDL_SetRenderDrawColor(core_->renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(core_->renderer, &dst);
             return true;
         }
-        // The source rectangle is whole pixels; a quad cutting a texel falls back to triangles.
-        float su0 = std::min(uAtX0, uAtX1) * texture->width, su1 = std::max(uAtX0, uAtX1) * texture->width;
-        float sv0 = std::min(vAtY0, vAtY1) * texture->height, sv1 = std::max(vAtY0, vAtY1) * texture->height;
+        // The source rectangle is whole texels; a quad cutting a texel falls back to triangles.
+        float su0 = u0 * texture->width, su1 = u1 * texture->width;
+        float sv0 = v0 * texture->height, sv1 = v1 * texture->height;
         auto whole = [](float f) { return std::fabs(f - std::round(f)) < 0.02f; };
         if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
         SDL_Rect src{int(std::lround(su0)), int(std::lround(sv0)), int(std::lround(su1 - su0)), int(std::lround(sv1 - sv0))};
         if (src.w <= 0 || src.h <= 0) return false;
-        int flip = SDL_FLIP_NONE;
-        if (uAtX0 > uAtX1) flip |= SDL_FLIP_HORIZONTAL;
-        if (vAtY0 > vAtY1) flip |= SDL_FLIP_VERTICAL;
         if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyExF(core_->renderer, tex, &src, &dst, 0.0, nullptr, SDL_RendererFlip(flip));
+        // SDL's software renderer turns pictures four times faster without smoothing; turned
+        // sprites are small and move, so the speed matters more than their edges.
+        bool sharpTurn = angle != 0 && software_;
+        if (sharpTurn) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        SDL_RenderCopyExF(core_->renderer, tex, &src, &dst, angle, nullptr,
+                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        if (sharpTurn) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         return true;
@@ -464,6 +493,7 @@ private:
     std::shared_ptr<Core> core_;
     SDL_Window* window_;
     std::string name_;
+    bool software_ = false;
     int pixelW_, pixelH_;
     Size design_;
     std::shared_ptr<SdlTex> canvas_;
