@@ -1,0 +1,1745 @@
+"""Pictures of the pack, drawn with cairo. Each art function draws one kind of picture into a
+w x h surface; the manifest names the art and its options. Flat, friendly shapes with thick
+outlines and a soft highlight, so that a button looks pressable and an icon reads at a glance."""
+
+import hashlib
+import math
+import random
+
+import cairo
+
+from drawing import (FONT_READING, FONT_ROUNDED, FONT_SANS, circle, cloud_path, cross_mark,
+                     darker, draw_text, ellipse, face, fill_stroke, gear_path, glossy_circle,
+                     glossy_rect, icon, lighter, mix, rgb, rounded_rect, set_color, shadow,
+                     star_path, tick_mark, vgradient)
+
+ART = {}
+
+
+def art(name):
+    def reg(fn):
+        ART[name] = fn
+        return fn
+    return reg
+
+
+def rng_for(name):
+    return random.Random(int(hashlib.sha256(name.encode()).hexdigest()[:12], 16))
+
+
+def render(recipe):
+    a = recipe["attrs"]
+    w, h = (int(v) for v in a["size"].split("x"))
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    ctx = cairo.Context(surf)
+    ctx.set_antialias(cairo.ANTIALIAS_BEST)
+    fn = ART[a["art"]]
+    fn(ctx, w, h, a, recipe)
+    surf.flush()
+    return surf
+
+
+def render_file(recipe, path):
+    render(recipe).write_to_png(path)
+
+
+def opt(a, key, default):
+    return a.get(key, default)
+
+
+# ---------------------------------------------------------------- backgrounds
+
+def sky(ctx, w, h, top, bottom, y0=0, y1=None):
+    ctx.rectangle(0, y0, w, (y1 if y1 is not None else h) - y0)
+    ctx.set_source(vgradient(ctx, y0, y1 if y1 is not None else h, [(0, top), (1, bottom)]))
+    ctx.fill()
+
+
+def hills(ctx, w, h, base_y, color, amp, waves, phase=0.0):
+    ctx.move_to(0, h)
+    for x in range(0, w + 9, 8):
+        y = base_y - amp * (0.6 + 0.4 * math.sin(x / w * math.pi * waves + phase))
+        ctx.line_to(x, y)
+    ctx.line_to(w, h)
+    ctx.close_path()
+    set_color(ctx, color)
+    ctx.fill()
+
+
+def clouds(ctx, w, h, rng, n, y_range, size=(120, 220), alpha=0.9):
+    for _ in range(n):
+        cw = rng.uniform(*size)
+        cx, cy = rng.uniform(0, w), rng.uniform(*y_range)
+        ctx.save()
+        cloud_path(ctx, cx, cy, cw, cw * 0.5)
+        ctx.set_source_rgba(1, 1, 1, alpha)
+        ctx.fill()
+        ctx.restore()
+
+
+def starfield(ctx, w, h, rng, n):
+    for _ in range(n):
+        x, y, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(0.8, 2.6)
+        circle(ctx, x, y, r)
+        ctx.set_source_rgba(1, 1, rng.uniform(0.7, 1), rng.uniform(0.5, 1))
+        ctx.fill()
+    for _ in range(n // 12):
+        x, y, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(5, 9)
+        star_path(ctx, x, y, r, r * 0.4)
+        set_color(ctx, "yellow", 0.9)
+        ctx.fill()
+
+
+def flowers(ctx, w, rng, y0, y1, n):
+    for _ in range(n):
+        x, y = rng.uniform(0, w), rng.uniform(y0, y1)
+        c = rng.choice(["red", "yellow", "pink", "purple", "white"])
+        for k in range(5):
+            a = k * 2 * math.pi / 5
+            circle(ctx, x + 6 * math.cos(a), y + 6 * math.sin(a), 5)
+            set_color(ctx, c)
+            ctx.fill()
+        circle(ctx, x, y, 4)
+        set_color(ctx, "orange")
+        ctx.fill()
+
+
+def gear_deco(ctx, cx, cy, r, color, teeth, alpha=1.0):
+    gear_path(ctx, cx, cy, r, r * 0.8, teeth, hole=r * 0.25)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    fill_stroke(ctx, color, darker(color, 0.3), max(2, r * 0.05), alpha)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+
+
+@art("bg")
+def bg(ctx, w, h, a, recipe):
+    theme = a["theme"]
+    rng = rng_for(recipe["name"] + theme)
+    idx = recipe.get("index", 0)
+    if theme in ("splash", "main", "level", "players"):
+        top, bottom = {"splash": ("#6EC6FF", "#D6F1FF"), "main": ("#5BC0F8", "#CFF0FF"),
+                       "level": ("#7FD3F7", "#E4F7FF"), "players": ("#FFC46B", "#FFF0C9")}[theme]
+        sky(ctx, w, h, top, bottom)
+        if theme == "players":
+            for i in range(9):
+                gear_deco(ctx, rng.uniform(0, w), rng.uniform(0, h), rng.uniform(40, 90),
+                          lighter("orange", 0.5), 10, 0.35)
+        else:
+            clouds(ctx, w, h, rng, 6, (60, h * 0.45))
+            hills(ctx, w, h, h * 0.78, "#8ED65B", 70, 3.0)
+            hills(ctx, w, h, h * 0.88, "#5DBB46", 50, 4.0, 1.3)
+            flowers(ctx, w, rng, h * 0.88, h - 10, 28)
+        if theme == "splash":
+            draw_text(ctx, "Lumirrow", w / 2, h * 0.42, 150, color="orange", outline="white",
+                      outline_w=16, shadow_alpha=0.25)
+            draw_text(ctx, "Sight Words", w / 2, h * 0.6, 60, color="sky", outline="white",
+                      outline_w=10)
+    elif theme == "settings":
+        sky(ctx, w, h, "#FFE7B3", "#FFD27A")
+        for i in range(14):
+            gear_deco(ctx, rng.uniform(0, w), rng.uniform(0, h), rng.uniform(30, 70), "white", 10, 0.25)
+        rounded_rect(ctx, 20, 160, w - 40, 440, 30)
+        fill_stroke(ctx, "white", "orange", 6, 0.85)
+        ctx.rectangle(0, 0, w, 90)
+        set_color(ctx, "#FF9F2E", 0.9)
+        ctx.fill()
+        ctx.rectangle(0, h - 120, w, 120)
+        set_color(ctx, "#FF9F2E", 0.9)
+        ctx.fill()
+    elif theme == "space":
+        sky(ctx, w, h, "#141B4D", "#3A2A7A")
+        starfield(ctx, w, h, rng, 260)
+        for _ in range(3):
+            x, y, r = rng.uniform(0, w), rng.uniform(0, h * 0.6), rng.uniform(120, 220)
+            g = cairo.RadialGradient(x, y, 0, x, y, r)
+            c = rgb(rng.choice(["purple", "pink", "sky"]))
+            g.add_color_stop_rgba(0, c[0], c[1], c[2], 0.25)
+            g.add_color_stop_rgba(1, c[0], c[1], c[2], 0)
+            ctx.set_source(g)
+            ctx.paint()
+    elif theme == "moon":
+        # The foreground of the space scene: a moon surface along the bottom, transparent above.
+        ctx.move_to(0, h)
+        for x in range(0, w + 9, 8):
+            ctx.line_to(x, h - 150 - 30 * math.sin(x / w * math.pi * 2.2))
+        ctx.line_to(w, h)
+        ctx.close_path()
+        ctx.set_source(vgradient(ctx, h - 190, h, [(0, "#B9B4D9"), (1, "#7E76B8")]))
+        ctx.fill()
+        for _ in range(14):
+            x, y, r = rng.uniform(0, w), rng.uniform(h - 110, h - 10), rng.uniform(8, 26)
+            ellipse(ctx, x, y, r, r * 0.45)
+            set_color(ctx, "#6E67A6", 0.8)
+            ctx.fill()
+    elif theme == "sky":
+        sky(ctx, w, h, "#4FB7F5", "#C9EEFF")
+        circle(ctx, w * 0.85, h * 0.14, 60)
+        set_color(ctx, "yellow")
+        ctx.fill()
+    elif theme == "hills":
+        # Scenery in front of the sky: hills, a path and flowers; transparent sky.
+        hills(ctx, w, h, h * 0.55, "#9BDC6A", 60, 2.5)
+        hills(ctx, w, h, h * 0.7, "#6CC551", 50, 3.5, 0.8)
+        ctx.rectangle(0, h * 0.8, w, h * 0.2)
+        set_color(ctx, "#58A843")
+        ctx.fill()
+        flowers(ctx, w, rng, h * 0.62, h * 0.8, 30)
+        for x in (w * 0.08, w * 0.9):
+            ctx.rectangle(x - 10, h * 0.42, 20, 90)
+            set_color(ctx, "brown")
+            ctx.fill()
+            circle(ctx, x, h * 0.4, 55)
+            set_color(ctx, "#3E9E3A")
+            ctx.fill()
+    elif theme == "workshop":
+        sky(ctx, w, h, "#9FD8F0", "#E6F6FB")
+        ctx.rectangle(0, h * 0.1, w, h * 0.7)
+        set_color(ctx, "#C9D6DE")
+        ctx.fill()
+        for y in range(int(h * 0.1), int(h * 0.8), 64):
+            for x in range((y // 64) % 2 * 64, w, 128):
+                ctx.rectangle(x, y, 124, 60)
+                set_color(ctx, "#B8C7D1")
+                ctx.fill()
+        for cx, cy in ((70, 90), (w - 70, 90), (70, h * 0.7), (w - 70, h * 0.7)):
+            circle(ctx, cx, cy, 10)
+            set_color(ctx, "steel")
+            ctx.fill()
+    elif theme == "bingosky":
+        night = idx == 1
+        sky(ctx, w, h, "#2B2F77" if night else "#62C3F7", "#7B5BB5" if night else "#FFE8C2")
+        if night:
+            starfield(ctx, w, h * 0.6, rng, 140)
+            circle(ctx, w * 0.82, h * 0.16, 50)
+            set_color(ctx, "#FFF3B0")
+            ctx.fill()
+        else:
+            clouds(ctx, w, h, rng, 5, (40, h * 0.35))
+    elif theme == "bingoground":
+        night = idx == 1
+        hills(ctx, w, h, h * 0.78, "#4C7A3A" if night else "#8CD25D", 60, 2.4)
+        hills(ctx, w, h, h * 0.9, "#3B6330" if night else "#5DBB46", 40, 3.6, 0.9)
+        flowers(ctx, w, rng, h * 0.9, h - 8, 20)
+    elif theme == "daysky":
+        sky(ctx, w, h, "#50B8F4", "#BDE9FF")
+        clouds(ctx, w, h, rng, 4, (30, h * 0.7), size=(90, 160), alpha=0.8)
+    elif theme == "meadow":
+        sky(ctx, w, h, "#BDE9FF", "#E8F8FF", 0, h * 0.4)
+        hills(ctx, w, h, h * 0.55, "#8CD25D", 40, 2.0)
+        ctx.rectangle(0, h * 0.6, w, h * 0.4)
+        set_color(ctx, "#6CC551")
+        ctx.fill()
+        # Rails the train rolls in on.
+        ctx.rectangle(0, 268, w, 10)
+        set_color(ctx, "#7B5B45")
+        ctx.fill()
+        for x in range(0, w, 36):
+            ctx.rectangle(x, 262, 12, 22)
+            set_color(ctx, "#9A6B4F")
+            ctx.fill()
+        flowers(ctx, w, rng, h * 0.88, h - 8, 24)
+    elif theme == "factory":
+        sky(ctx, w, h, "#FFD9A8", "#FFF3E0")
+        ctx.rectangle(0, h * 0.85, w, h * 0.15)
+        set_color(ctx, "#C7A27C")
+        ctx.fill()
+        for y in range(0, int(h * 0.85), 48):
+            ctx.move_to(0, y)
+            ctx.line_to(w, y)
+        ctx.set_source_rgba(1, 1, 1, 0.25)
+        ctx.set_line_width(2)
+        ctx.stroke()
+    elif theme == "table":
+        sky(ctx, w, h, "#7ED0A8", "#4FAF86")
+        for i in range(0, w + h, 40):
+            ctx.move_to(i, 0)
+            ctx.line_to(i - h, h)
+        ctx.set_source_rgba(1, 1, 1, 0.06)
+        ctx.set_line_width(14)
+        ctx.stroke()
+    else:
+        raise ValueError(f"unknown background theme {theme!r}")
+
+
+@art("overlay")
+def overlay(ctx, w, h, a, recipe):
+    ctx.rectangle(0, 0, w, h)
+    ctx.set_source_rgba(0.05, 0.05, 0.15, int(a.get("alpha", 150)) / 255.0)
+    ctx.fill()
+
+
+@art("rays")
+def rays(ctx, w, h, a, recipe):
+    cx, cy = w / 2, h / 2
+    soft = a.get("soft") == "1"
+    n = 16
+    g = cairo.RadialGradient(cx, cy, 0, cx, cy, min(w, h) / 2)
+    g.add_color_stop_rgba(0, 1, 1, 0.8, 0.55 if not soft else 0.7)
+    g.add_color_stop_rgba(1, 1, 1, 0.8, 0.0)
+    for i in range(n):
+        a0 = i * 2 * math.pi / n
+        ctx.move_to(cx, cy)
+        ctx.arc(cx, cy, min(w, h) / 2, a0, a0 + math.pi / n)
+        ctx.close_path()
+    ctx.set_source(g)
+    ctx.fill()
+
+
+@art("cloudband")
+def cloudband(ctx, w, h, a, recipe):
+    rng = rng_for(recipe["name"])
+    x = 60
+    while x < w - 60:
+        cw = rng.uniform(180, 300)
+        cloud_path(ctx, x + cw / 2, h * 0.55, cw, h * 0.7)
+        ctx.set_source_rgba(1, 1, 1, 0.92)
+        ctx.fill()
+        x += cw + rng.uniform(60, 200)
+
+
+@art("cloud")
+def cloud(ctx, w, h, a, recipe):
+    cloud_path(ctx, w / 2, h * 0.55, w * 0.95, h * 0.9)
+    ctx.set_source_rgba(0.8, 0.9, 1.0, 1)
+    ctx.fill()
+    cloud_path(ctx, w / 2, h * 0.5, w * 0.92, h * 0.85)
+    ctx.set_source_rgb(1, 1, 1)
+    ctx.fill()
+
+
+# ---------------------------------------------------------------- buttons and controls
+
+@art("button")
+def button(ctx, w, h, a, recipe):
+    r = min(w, h) / 2 - 3
+    glossy_circle(ctx, w / 2, h / 2 - 1, r, a.get("color", "sky"))
+    icon(ctx, a["icon"], w / 2, h / 2 - 1, r * 1.15)
+
+
+@art("playbutton")
+def playbutton(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 6, 6, w - 12, h - 16, (h - 16) / 2, "green")
+    icon(ctx, "play", w / 2 + 6, h / 2 - 4, h * 0.62)
+
+
+@art("pill")
+def pill(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2, a.get("color", "green"))
+
+
+@art("panel")
+def panel(ctx, w, h, a, recipe):
+    r = float(a.get("radius", 20))
+    lw = max(3.0, min(w, h) * 0.06)
+    shadow(ctx, lambda: rounded_rect(ctx, lw, lw, w - 2 * lw, h - 2 * lw, r), dy=lw * 0.6, alpha=0.2)
+    rounded_rect(ctx, lw, lw, w - 2 * lw, h - 2 * lw - lw * 0.5, r)
+    fill_stroke(ctx, a.get("color", "white"), a.get("border", "sky"), lw)
+
+
+@art("popup")
+def popup(ctx, w, h, a, recipe):
+    shadow(ctx, lambda: rounded_rect(ctx, 12, 12, w - 24, h - 24, 40), dy=8, alpha=0.3)
+    rounded_rect(ctx, 12, 12, w - 24, h - 28, 40)
+    fill_stroke(ctx, "cream", "orange", 12)
+    rounded_rect(ctx, 34, 34, w - 68, h - 72, 28)
+    fill_stroke(ctx, "white", lighter("orange", 0.4), 4)
+    ic = a.get("icon", "")
+    if ic == "warning":
+        icon(ctx, "warning", 100, 100, 90, color="yellow")
+    elif ic == "trophy":
+        for k in range(7):
+            x = w * (0.12 + k * 0.127)
+            star_path(ctx, x, h - 58, 16, 7)
+            set_color(ctx, ["yellow", "orange"][k % 2])
+            ctx.fill()
+    elif ic == "bowl":
+        bowl(ctx, w / 2, h - 70, 120)
+
+
+@art("rowbox")
+def rowbox(ctx, w, h, a, recipe):
+    # A pale row; the screen tints it blue, so it is drawn light with a darker rim.
+    rounded_rect(ctx, 4, 4, w - 8, h - 10, (h - 10) / 2)
+    fill_stroke(ctx, "#FFFFFF", "#D0D0D0", 4)
+    rounded_rect(ctx, 14, 10, w - 28, (h - 10) * 0.35, (h - 10) * 0.17)
+    ctx.set_source_rgba(1, 1, 1, 0.5)
+    ctx.fill()
+
+
+@art("scrollbar")
+def scrollbar(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 0.5, 0.5, w - 1, h - 1, 5)
+    fill_stroke(ctx, "#5A6470", None, 0, 0.8)
+
+
+@art("tab")
+def tab(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 4, 4, w - 8, h - 12, 20, a.get("color", "green"))
+
+
+@art("track")
+def track(ctx, w, h, a, recipe):
+    r = (h - 6) / 2
+    rounded_rect(ctx, 3, 3, w - 6, h - 6, r)
+    fill_stroke(ctx, "#E8E8E8", "#B0B0B0", 3)
+    rounded_rect(ctx, 8, h / 2 - 2, w - 16, 4, 2)
+    set_color(ctx, "#C8C8C8")
+    ctx.fill()
+
+
+@art("knob")
+def knob(ctx, w, h, a, recipe):
+    r = min(w, h) / 2 - 3
+    glossy_circle(ctx, w / 2, h / 2, r, "orange")
+    for dx in (-0.25, 0, 0.25):
+        rounded_rect(ctx, w / 2 + dx * r - 2, h / 2 - r * 0.35, 4, r * 0.7, 2)
+        ctx.set_source_rgba(1, 1, 1, 0.7)
+        ctx.fill()
+
+
+@art("toggle")
+def toggle(ctx, w, h, a, recipe):
+    on = a.get("on") == "1"
+    color = "green" if on else "grey"
+    rounded_rect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2)
+    fill_stroke(ctx, color, darker(color, 0.3), 4)
+    r = (h - 8) / 2 - 5
+    kx = w - 8 - r if on else 8 + r
+    glossy_circle(ctx, kx, (h - 2) / 2, r, "white")
+    icon(ctx, a.get("icon", "music") + ("" if on else "_off"), kx, (h - 2) / 2, r * 1.2,
+         color=darker(color, 0.2))
+
+
+@art("dot")
+def dot(ctx, w, h, a, recipe):
+    glossy_circle(ctx, w / 2, h / 2, min(w, h) / 2 - 2, a.get("color", "green"))
+
+
+@art("circle")
+def circle_box(ctx, w, h, a, recipe):
+    circle(ctx, w / 2, h / 2, min(w, h) / 2 - 3)
+    fill_stroke(ctx, "white", "sky", 4)
+
+
+@art("tick")
+def tick(ctx, w, h, a, recipe):
+    tick_mark(ctx, w / 2, h / 2, min(w, h), a.get("color", "green"), a.get("badge") == "1")
+
+
+@art("cross")
+def cross(ctx, w, h, a, recipe):
+    cross_mark(ctx, w / 2, h / 2, min(w, h), a.get("badge") == "1")
+
+
+@art("pencil")
+def pencil(ctx, w, h, a, recipe):
+    ctx.save()
+    ctx.translate(w / 2, h / 2)
+    ctx.rotate(-math.pi / 4)
+    L = w * 0.75
+    rounded_rect(ctx, -L / 2, -w * 0.12, L * 0.75, w * 0.24, 3)
+    fill_stroke(ctx, "yellow", darker("yellow", 0.4), 2)
+    ctx.move_to(L * 0.25, -w * 0.12)
+    ctx.line_to(L / 2, 0)
+    ctx.line_to(L * 0.25, w * 0.12)
+    ctx.close_path()
+    fill_stroke(ctx, "#F5D6A8", darker("yellow", 0.4), 2)
+    rounded_rect(ctx, -L / 2 - 4, -w * 0.12, 8, w * 0.24, 3)
+    set_color(ctx, "pink")
+    ctx.fill()
+    ctx.restore()
+
+
+@art("scorebox")
+def scorebox(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 2, 2, w - 4, h - 4, 8)
+    fill_stroke(ctx, "#2E3A87", "#FFFFFF", 3)
+
+
+@art("blank")
+def blank(ctx, w, h, a, recipe):
+    # Only its bounding box is used; keep a faint fill so it is visible on the contact sheet.
+    rounded_rect(ctx, 1, 1, w - 2, h - 2, 8)
+    ctx.set_source_rgba(1, 1, 1, 0.02)
+    ctx.fill()
+
+
+@art("ring")
+def ring(ctx, w, h, a, recipe):
+    r = min(w, h) / 2
+    for rr, lw, al in ((r - 10, 14, 0.9), (r - 26, 6, 0.6)):
+        circle(ctx, w / 2, h / 2, rr)
+        set_color(ctx, "yellow", al)
+        ctx.set_line_width(lw)
+        ctx.stroke()
+
+
+@art("arrowdown")
+def arrowdown(ctx, w, h, a, recipe):
+    ctx.move_to(w * 0.35, 4)
+    ctx.line_to(w * 0.65, 4)
+    ctx.line_to(w * 0.65, h * 0.5)
+    ctx.line_to(w * 0.92, h * 0.5)
+    ctx.line_to(w / 2, h - 4)
+    ctx.line_to(w * 0.08, h * 0.5)
+    ctx.line_to(w * 0.35, h * 0.5)
+    ctx.close_path()
+    fill_stroke(ctx, "orange", darker("orange", 0.35), 3)
+
+
+@art("star")
+def star(ctx, w, h, a, recipe):
+    lit = a.get("lit") == "1"
+    star_path(ctx, w / 2, h / 2 + 1, w / 2 - 3, w / 4.5)
+    fill_stroke(ctx, "yellow" if lit else "#C9C9C9", darker("orange" if lit else "grey", 0.3), 3)
+
+
+@art("bigword")
+def bigword(ctx, w, h, a, recipe):
+    text = a["text"].replace("_", " ")
+    draw_text(ctx, text, w / 2, h / 2, h * 0.72, color=a.get("color", "orange"), outline="white",
+              outline_w=h * 0.12, max_w=w - 20, shadow_alpha=0.2)
+
+
+@art("ribbon")
+def ribbon(ctx, w, h, a, recipe):
+    y0, y1 = h * 0.15, h * 0.85
+    for side in (-1, 1):
+        x = w / 2 + side * (w / 2 - 2)
+        ctx.move_to(x, y0 + 10)
+        ctx.line_to(x - side * 60, y0 + 10)
+        ctx.line_to(x - side * 60, y1 + 6)
+        ctx.line_to(x, y1 + 6)
+        ctx.line_to(x - side * 22, (y0 + y1) / 2 + 8)
+        ctx.close_path()
+        set_color(ctx, darker("red", 0.25))
+        ctx.fill()
+    rounded_rect(ctx, 40, y0, w - 80, y1 - y0, 10)
+    fill_stroke(ctx, "red", darker("red", 0.3), 4)
+    draw_text(ctx, a.get("text", "").replace("_", " "), w / 2, (y0 + y1) / 2, (y1 - y0) * 0.62,
+              color="white", max_w=w - 110)
+
+
+# ---------------------------------------------------------------- title
+
+TITLE_GLYPHS = ["L", "U", "M", "I", "R", "R", "O", "W", "\u2605"]
+TITLE_COLORS = ["red", "orange", "yellow", "green", "sky", "purple", "pink", "teal", "orange"]
+# Final centres of the nine pictures on the main screen, and where their tiles look best
+# (evenly spaced); the difference is drawn into each picture.
+TITLE_CENTRES = [214, 319, 365, 437, 508, 607, 690, 766, 847]
+TITLE_TILE_STEP = 82.5
+
+
+@art("titleletter")
+def titleletter(ctx, w, h, a, recipe):
+    i = recipe["index"] - 1
+    dx = (200 + TITLE_TILE_STEP * i) - TITLE_CENTRES[i]
+    s = 78
+    cx, cy = w / 2 + dx, h / 2
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.rotate(math.radians([-6, 4, -3, 5, -5, 3, -4, 6, 0][i]))
+    color = TITLE_COLORS[i]
+    glossy_rect(ctx, -s / 2, -s / 2, s, s, 16, color)
+    glyph = TITLE_GLYPHS[i]
+    family = FONT_SANS if glyph == "\u2605" else FONT_ROUNDED
+    draw_text(ctx, glyph, 0, -2, s * 0.72, color="white", family=family, outline=darker(color, 0.35),
+              outline_w=5)
+    ctx.restore()
+
+
+@art("titlepanel")
+def titlepanel(ctx, w, h, a, recipe):
+    shadow(ctx, lambda: rounded_rect(ctx, 10, 10, w - 20, h - 20, 60), dy=8, alpha=0.25)
+    rounded_rect(ctx, 10, 10, w - 20, h - 26, 60)
+    fill_stroke(ctx, "white", "sky", 10)
+    rounded_rect(ctx, 30, 28, w - 60, h - 62, 45)
+    fill_stroke(ctx, "#EAF7FF", None)
+
+
+@art("titlepicture")
+def titlepicture(ctx, w, h, a, recipe):
+    lang = a.get("lang", "en")
+    titlepanel(ctx, w, h, a, recipe)
+    title = recipe.get("title", "Lumirrow")
+    family = FONT_ROUNDED if lang in ("en", "de", "es", "fr", "nl") else FONT_SANS
+    draw_text(ctx, title, w / 2, h * 0.46, h * 0.42, color="orange", family=family,
+              outline="white", outline_w=h * 0.05, max_w=w - 120, shadow_alpha=0.25)
+    for k in range(5):
+        star_path(ctx, w * (0.2 + k * 0.15), h * 0.8, 12, 5)
+        set_color(ctx, TITLE_COLORS[k])
+        ctx.fill()
+
+
+# ---------------------------------------------------------------- flags
+
+def stripes(ctx, w, h, colors, vertical=False, weights=None):
+    weights = weights or [1] * len(colors)
+    total = sum(weights)
+    pos = 0.0
+    for c, wt in zip(colors, weights):
+        if vertical:
+            ctx.rectangle(pos * w / total, 0, wt * w / total + 0.5, h)
+        else:
+            ctx.rectangle(0, pos * h / total, w, wt * h / total + 0.5)
+        set_color(ctx, c)
+        ctx.fill()
+        pos += wt
+
+
+def nordic(ctx, w, h, field, cross, inner=None):
+    ctx.rectangle(0, 0, w, h)
+    set_color(ctx, field)
+    ctx.fill()
+    t = h * 0.22
+    ctx.rectangle(w * 0.3, 0, t, h)
+    ctx.rectangle(0, h / 2 - t / 2, w, t)
+    set_color(ctx, cross)
+    ctx.fill()
+    if inner:
+        t2 = t * 0.5
+        ctx.rectangle(w * 0.3 + t / 2 - t2 / 2, 0, t2, h)
+        ctx.rectangle(0, h / 2 - t2 / 2, w, t2)
+        set_color(ctx, inner)
+        ctx.fill()
+
+
+def india(ctx, w, h):
+    stripes(ctx, w, h, ["#FF9933", "#FFFFFF", "#138808"])
+    circle(ctx, w / 2, h / 2, h * 0.13)
+    ctx.set_source_rgb(0, 0, 0.5)
+    ctx.set_line_width(2)
+    ctx.stroke()
+
+
+def centre_star(ctx, w, h, r, color, cx=None, cy=None):
+    star_path(ctx, cx if cx is not None else w / 2, cy if cy is not None else h / 2, r, r * 0.4)
+    set_color(ctx, color)
+    ctx.fill()
+
+
+def flag_art(ctx, w, h, code):
+    R, Wh, B, G, Y, K = "#D52B1E", "#FFFFFF", "#0039A6", "#009246", "#FFCE00", "#000000"
+    simple_h = {
+        "bg": [Wh, "#00966E", R], "de": [K, "#DD0000", Y], "et": ["#0072CE", K, Wh],
+        "fa": ["#239F40", Wh, "#DA0000"], "hu": ["#CE2939", Wh, "#477050"], "id": [R, Wh],
+        "kn": [Y, R], "lt": ["#FDB913", "#006A44", "#C1272D"], "nl": ["#AE1C28", Wh, "#21468B"],
+        "pl": [Wh, "#DC143C"], "ru": [Wh, "#0039A6", R], "sr": ["#C6363C", "#0C4076", Wh],
+        "uk": ["#0057B7", "#FFD700"], "hr": [R, Wh, "#171796"], "sk": [Wh, "#0B4EA2", "#EE1C25"],
+        "sl": [Wh, "#005DA4", "#ED1C24"],
+    }
+    simple_v = {"fr": ["#0055A4", Wh, "#EF4135"], "it": [G, Wh, "#CE2B37"],
+                "ro": ["#002B7F", "#FCD116", "#CE1126"]}
+    if code in simple_h:
+        stripes(ctx, w, h, simple_h[code])
+        if code in ("hr", "sk", "sl"):
+            rounded_rect(ctx, w * 0.3 - 9, h * 0.3, 18, 22, 4)
+            fill_stroke(ctx, R, Wh, 2)
+    elif code in simple_v:
+        stripes(ctx, w, h, simple_v[code], vertical=True)
+    elif code == "es":
+        stripes(ctx, w, h, ["#AA151B", "#F1BF00", "#AA151B"], weights=[1, 2, 1])
+    elif code == "lv":
+        stripes(ctx, w, h, ["#9E3039", Wh, "#9E3039"], weights=[2, 1, 2])
+    elif code == "th":
+        stripes(ctx, w, h, ["#A51931", Wh, "#2D2A4A", Wh, "#A51931"], weights=[1, 1, 2, 1, 1])
+    elif code == "be":
+        stripes(ctx, w, h, ["#C8313E", "#4AA657"], weights=[2, 1])
+        ctx.rectangle(0, 0, w * 0.12, h)
+        set_color(ctx, Wh)
+        ctx.fill()
+    elif code == "da":
+        nordic(ctx, w, h, "#C8102E", Wh)
+    elif code == "fi":
+        nordic(ctx, w, h, Wh, "#003580")
+    elif code == "sv":
+        nordic(ctx, w, h, "#006AA7", "#FECC00")
+    elif code == "no":
+        nordic(ctx, w, h, "#BA0C2F", Wh, "#00205B")
+    elif code in ("hi", "mr", "pa", "ta", "te"):
+        india(ctx, w, h)
+    elif code == "ja":
+        stripes(ctx, w, h, [Wh])
+        circle(ctx, w / 2, h / 2, h * 0.3)
+        set_color(ctx, "#BC002D")
+        ctx.fill()
+    elif code == "bn":
+        stripes(ctx, w, h, ["#006A4E"])
+        circle(ctx, w * 0.45, h / 2, h * 0.3)
+        set_color(ctx, "#F42A41")
+        ctx.fill()
+    elif code == "ko":
+        stripes(ctx, w, h, [Wh])
+        circle(ctx, w / 2, h / 2, h * 0.25)
+        set_color(ctx, "#CD2E3A")
+        ctx.fill()
+        ctx.arc(w / 2, h / 2, h * 0.25, 0, math.pi)
+        set_color(ctx, "#0047A0")
+        ctx.fill()
+        for sx, sy in ((0.18, 0.22), (0.82, 0.22), (0.18, 0.78), (0.82, 0.78)):
+            for k in range(3):
+                ctx.rectangle(w * sx - 8, h * sy - 6 + k * 4.5, 16, 2.6)
+            ctx.set_source_rgb(0, 0, 0)
+            ctx.fill()
+    elif code == "zh":
+        stripes(ctx, w, h, ["#DE2910"])
+        centre_star(ctx, w, h, h * 0.2, "#FFDE00", w * 0.18, h * 0.28)
+        for sx, sy in ((0.33, 0.12), (0.4, 0.24), (0.4, 0.4), (0.33, 0.52)):
+            centre_star(ctx, w, h, h * 0.065, "#FFDE00", w * sx, h * sy)
+    elif code == "vi":
+        stripes(ctx, w, h, ["#DA251D"])
+        centre_star(ctx, w, h, h * 0.3, "#FFFF00")
+    elif code == "tr":
+        stripes(ctx, w, h, ["#E30A17"])
+        circle(ctx, w * 0.38, h / 2, h * 0.25)
+        set_color(ctx, Wh)
+        ctx.fill()
+        circle(ctx, w * 0.43, h / 2, h * 0.2)
+        set_color(ctx, "#E30A17")
+        ctx.fill()
+        centre_star(ctx, w, h, h * 0.11, Wh, w * 0.58, h / 2)
+    elif code == "ur":
+        stripes(ctx, w, h, [Wh, "#01411C"], vertical=True, weights=[1, 3])
+        circle(ctx, w * 0.6, h / 2, h * 0.25)
+        set_color(ctx, Wh)
+        ctx.fill()
+        circle(ctx, w * 0.65, h * 0.45, h * 0.21)
+        set_color(ctx, "#01411C")
+        ctx.fill()
+        centre_star(ctx, w, h, h * 0.08, Wh, w * 0.72, h * 0.36)
+    elif code == "ar":
+        stripes(ctx, w, h, ["#006C35"])
+        rounded_rect(ctx, w * 0.2, h * 0.62, w * 0.6, 4, 2)
+        set_color(ctx, Wh)
+        ctx.fill()
+        draw_text(ctx, "\u0644\u063a\u0629", w / 2, h * 0.4, h * 0.32, color=Wh, family=FONT_SANS)
+    elif code == "he":
+        stripes(ctx, w, h, [Wh, "#0038B8", Wh, Wh, Wh, "#0038B8", Wh], weights=[1, 1.2, 1, 1, 1, 1.2, 1])
+        for rot in (-math.pi / 2, math.pi / 2):
+            ctx.move_to(w / 2 + h * 0.2 * math.cos(rot), h / 2 + h * 0.2 * math.sin(rot))
+            for k in (1, 2):
+                aa = rot + k * 2 * math.pi / 3
+                ctx.line_to(w / 2 + h * 0.2 * math.cos(aa), h / 2 + h * 0.2 * math.sin(aa))
+            ctx.close_path()
+        set_color(ctx, "#0038B8")
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    elif code == "ka":
+        stripes(ctx, w, h, [Wh])
+        ctx.rectangle(w / 2 - 6, 0, 12, h)
+        ctx.rectangle(0, h / 2 - 6, w, 12)
+        set_color(ctx, "#FF0000")
+        ctx.fill()
+        for sx, sy in ((0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75)):
+            ctx.rectangle(w * sx - 2, h * sy - 7, 4, 14)
+            ctx.rectangle(w * sx - 7, h * sy - 2, 14, 4)
+            ctx.fill()
+    elif code == "mk":
+        stripes(ctx, w, h, ["#D20000"])
+        for k in range(8):
+            aa = k * math.pi / 4
+            ctx.move_to(w / 2, h / 2)
+            ctx.line_to(w / 2 + w * math.cos(aa - 0.12), h / 2 + w * math.sin(aa - 0.12))
+            ctx.line_to(w / 2 + w * math.cos(aa + 0.12), h / 2 + w * math.sin(aa + 0.12))
+            ctx.close_path()
+        set_color(ctx, "#FFE600")
+        ctx.fill()
+        circle(ctx, w / 2, h / 2, h * 0.15)
+        ctx.fill()
+    elif code == "sq":
+        stripes(ctx, w, h, ["#E41E20"])
+        star_path(ctx, w / 2, h / 2, h * 0.32, h * 0.16, points=6)
+        ctx.set_source_rgb(0, 0, 0)
+        ctx.fill()
+    elif code == "pt":
+        stripes(ctx, w, h, ["#006600", "#FF0000"], vertical=True, weights=[2, 3])
+        circle(ctx, w * 0.4, h / 2, h * 0.22)
+        fill_stroke(ctx, "#FFE600", "#C8A800", 2)
+    elif code == "px":
+        stripes(ctx, w, h, ["#009C3B"])
+        ctx.move_to(w / 2, h * 0.1)
+        ctx.line_to(w * 0.92, h / 2)
+        ctx.line_to(w / 2, h * 0.9)
+        ctx.line_to(w * 0.08, h / 2)
+        ctx.close_path()
+        set_color(ctx, "#FFDF00")
+        ctx.fill()
+        circle(ctx, w / 2, h / 2, h * 0.22)
+        set_color(ctx, "#002776")
+        ctx.fill()
+    elif code == "ca":
+        stripes(ctx, w, h, ["#FCDD09", "#DA121A"] * 4 + ["#FCDD09"])
+    elif code == "cs":
+        stripes(ctx, w, h, [Wh, "#D7141A"])
+        ctx.move_to(0, 0)
+        ctx.line_to(w * 0.5, h / 2)
+        ctx.line_to(0, h)
+        ctx.close_path()
+        set_color(ctx, "#11457E")
+        ctx.fill()
+    elif code == "bs":
+        stripes(ctx, w, h, ["#002395"])
+        ctx.move_to(w * 0.28, 0)
+        ctx.line_to(w * 0.78, 0)
+        ctx.line_to(w * 0.78, h)
+        ctx.close_path()
+        set_color(ctx, "#FECB00")
+        ctx.fill()
+        for k in range(6):
+            centre_star(ctx, w, h, 4, Wh, w * (0.22 + k * 0.09), h * (0.05 + k * 0.18))
+    elif code == "el":
+        stripes(ctx, w, h, ["#0D5EAF", Wh] * 4 + ["#0D5EAF"])
+        ctx.rectangle(0, 0, w * 0.38, h * 5 / 9)
+        set_color(ctx, "#0D5EAF")
+        ctx.fill()
+        ctx.rectangle(w * 0.15, 0, w * 0.08, h * 5 / 9)
+        ctx.rectangle(0, h * 5 / 18 - h * 0.05, w * 0.38, h * 0.1)
+        set_color(ctx, Wh)
+        ctx.fill()
+    elif code in ("en",):
+        stripes(ctx, w, h, ["#B22234", Wh] * 3 + ["#B22234"])
+        ctx.rectangle(0, 0, w * 0.42, h * 4 / 7)
+        set_color(ctx, "#3C3B6E")
+        ctx.fill()
+        for r_ in range(3):
+            for c_ in range(4):
+                circle(ctx, 6 + c_ * 9.5, 6 + r_ * 11, 2)
+                set_color(ctx, Wh)
+                ctx.fill()
+    elif code == "em":
+        stripes(ctx, w, h, ["#012169"])
+        ctx.set_line_width(h * 0.2)
+        set_color(ctx, Wh)
+        ctx.move_to(0, 0)
+        ctx.line_to(w, h)
+        ctx.move_to(w, 0)
+        ctx.line_to(0, h)
+        ctx.stroke()
+        ctx.set_line_width(h * 0.07)
+        set_color(ctx, "#C8102E")
+        ctx.move_to(0, 0)
+        ctx.line_to(w, h)
+        ctx.move_to(w, 0)
+        ctx.line_to(0, h)
+        ctx.stroke()
+        ctx.rectangle(w / 2 - h * 0.17, 0, h * 0.34, h)
+        ctx.rectangle(0, h / 2 - h * 0.17, w, h * 0.34)
+        set_color(ctx, Wh)
+        ctx.fill()
+        ctx.rectangle(w / 2 - h * 0.1, 0, h * 0.2, h)
+        ctx.rectangle(0, h / 2 - h * 0.1, w, h * 0.2)
+        set_color(ctx, "#C8102E")
+        ctx.fill()
+    elif code == "eo":
+        stripes(ctx, w, h, ["#009900"])
+        ctx.rectangle(0, 0, w * 0.35, h * 0.5)
+        set_color(ctx, Wh)
+        ctx.fill()
+        centre_star(ctx, w, h, h * 0.17, "#009900", w * 0.175, h * 0.25)
+    elif code == "af":
+        stripes(ctx, w, h, ["#E03C31", "#001489"])
+        ctx.move_to(0, 0)
+        ctx.line_to(w * 0.4, h / 2)
+        ctx.line_to(0, h)
+        ctx.close_path()
+        set_color(ctx, "#007749")
+        ctx.fill()
+        ctx.rectangle(w * 0.3, h / 2 - h * 0.1, w * 0.7, h * 0.2)
+        ctx.fill()
+        ctx.move_to(0, h * 0.2)
+        ctx.line_to(w * 0.25, h / 2)
+        ctx.line_to(0, h * 0.8)
+        ctx.close_path()
+        set_color(ctx, "#FFB81C")
+        ctx.fill()
+    elif code == "ad":
+        stripes(ctx, w, h, ["#1A8B3F"])
+        for k in range(12):
+            aa = k * 2 * math.pi / 12
+            centre_star(ctx, w, h, 3.2, "#FFD700", w / 2 + h * 0.3 * math.cos(aa), h / 2 + h * 0.3 * math.sin(aa))
+    else:
+        stripes(ctx, w, h, ["#CCCCCC"])
+        draw_text(ctx, code.upper(), w / 2, h / 2, h * 0.5, color="black", family=FONT_SANS)
+
+
+@art("flag")
+def flag(ctx, w, h, a, recipe):
+    import sources
+    code = sources.read_languages()[recipe["index"] - 1].code
+    ctx.save()
+    rounded_rect(ctx, 2, 2, w - 4, h - 4, 8)
+    ctx.clip()
+    ctx.translate(2, 2)
+    flag_art(ctx, w - 4, h - 4, code)
+    ctx.restore()
+    rounded_rect(ctx, 2, 2, w - 4, h - 4, 8)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.set_line_width(2)
+    ctx.stroke()
+
+
+# ---------------------------------------------------------------- gears
+
+@art("gear")
+def gear(ctx, w, h, a, recipe):
+    r = min(w, h) / 2 - 3
+    color = a.get("color", "orange")
+    teeth = int(a.get("teeth", 10))
+    gear_path(ctx, w / 2, h / 2, r, r * 0.78, teeth, hole=r * 0.22)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    fill_stroke(ctx, color, darker(color, 0.35), max(2.0, r * 0.06))
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    circle(ctx, w / 2, h / 2, r * 0.55)
+    set_color(ctx, lighter(color, 0.25))
+    ctx.set_line_width(max(2.0, r * 0.08))
+    ctx.stroke()
+    if a.get("holes") == "1":
+        for k in range(5):
+            aa = k * 2 * math.pi / 5
+            circle(ctx, w / 2 + r * 0.4 * math.cos(aa), h / 2 + r * 0.4 * math.sin(aa), r * 0.09)
+            set_color(ctx, darker(color, 0.3))
+            ctx.fill()
+
+
+GEAR_COLORS = ["orange", "sky", "green", "purple", "pink", "yellow"]
+
+
+@art("wordgear")
+def wordgear(ctx, w, h, a, recipe):
+    k = int(a.get("which", recipe.get("index", 1)))
+    color = GEAR_COLORS[(k - 1) % len(GEAR_COLORS)]
+    r = min(w, h) / 2 - 2
+    gear_path(ctx, w / 2, h / 2, r, r * 0.82, 12)
+    fill_stroke(ctx, color, darker(color, 0.35), 3)
+    circle(ctx, w / 2, h / 2, r * 0.68)
+    fill_stroke(ctx, "white", darker(color, 0.2), 3)
+
+
+@art("biggear")
+def biggear(ctx, w, h, a, recipe):
+    k = int(a.get("which", recipe.get("index", 1)))
+    color = GEAR_COLORS[(k - 1) % len(GEAR_COLORS)]
+    r = min(w, h) / 2 - 3
+    gear_path(ctx, w / 2, h / 2, r, r * 0.8, 14, hole=r * 0.16)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    fill_stroke(ctx, color, darker(color, 0.35), 4)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    for kk in range(6):
+        aa = kk * math.pi / 3
+        circle(ctx, w / 2 + r * 0.48 * math.cos(aa), h / 2 + r * 0.48 * math.sin(aa), r * 0.11)
+        set_color(ctx, darker(color, 0.25))
+        ctx.fill()
+
+
+@art("socket")
+def socket(ctx, w, h, a, recipe):
+    r = min(w, h) / 2 - 4
+    gear_path(ctx, w / 2, h / 2, r, r * 0.8, 14)
+    ctx.set_source_rgba(0.3, 0.35, 0.45, 0.35)
+    ctx.fill()
+    gear_path(ctx, w / 2, h / 2, r, r * 0.8, 14)
+    ctx.set_dash([8, 6])
+    ctx.set_line_width(4)
+    ctx.set_source_rgba(1, 1, 1, 0.9)
+    ctx.stroke()
+    ctx.set_dash([])
+
+
+# ---------------------------------------------------------------- menus and cards
+
+@art("machinefront")
+def machinefront(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 40, 40, w - 80, h - 80, 50)
+    fill_stroke(ctx, "#7FA7C9", "#4E7396", 10)
+    for x in (70, w - 70):
+        for y in (70, h - 70):
+            circle(ctx, x, y, 10)
+            set_color(ctx, "#DDE7EF")
+            ctx.fill()
+    rounded_rect(ctx, 80, h - 150, w - 160, 60, 30)
+    set_color(ctx, "#5F86A9")
+    ctx.fill()
+
+
+@art("charpanel")
+def charpanel(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 8, 8, w - 16, h - 20, 40, "yellow")
+    circle(ctx, w / 2, h / 2, min(w, h) * 0.38)
+    ctx.set_source_rgba(1, 1, 1, 0.5)
+    ctx.fill()
+
+
+def kid(ctx, cx, cy, s, who):
+    """A child seen from the front, filling about s x s around (cx, cy)."""
+    skin, shirt = "#F6C9A0", ("sky" if who == "boy" else "pink")
+    hair = "#6B3E26" if who == "boy" else "#E0A030"
+    # legs and body
+    for dx in (-0.1, 0.1):
+        rounded_rect(ctx, cx + dx * s - 0.06 * s, cy + 0.18 * s, 0.12 * s, 0.28 * s, 0.05 * s)
+        fill_stroke(ctx, "navy", None)
+    rounded_rect(ctx, cx - 0.22 * s, cy - 0.05 * s, 0.44 * s, 0.32 * s, 0.1 * s)
+    fill_stroke(ctx, shirt, darker(shirt, 0.3), 0.015 * s)
+    for dx in (-1, 1):
+        rounded_rect(ctx, cx + dx * 0.27 * s - 0.05 * s, cy - 0.02 * s, 0.1 * s, 0.24 * s, 0.05 * s)
+        fill_stroke(ctx, skin, darker(skin, 0.25), 0.01 * s)
+    if who == "girl":
+        circle(ctx, cx, cy - 0.25 * s, 0.27 * s)
+        set_color(ctx, hair)
+        ctx.fill()
+        for dx in (-0.26, 0.26):
+            circle(ctx, cx + dx * s, cy - 0.14 * s, 0.09 * s)
+            ctx.fill()
+    circle(ctx, cx, cy - 0.25 * s, 0.22 * s)
+    fill_stroke(ctx, skin, darker(skin, 0.25), 0.012 * s)
+    ctx.save()
+    circle(ctx, cx, cy - 0.25 * s, 0.23 * s)
+    ctx.clip()
+    ctx.rectangle(cx - 0.3 * s, cy - 0.52 * s, 0.6 * s, 0.17 * s)
+    set_color(ctx, hair)
+    ctx.fill()
+    ctx.restore()
+    face(ctx, cx, cy - 0.22 * s, 0.4 * s)
+    for dx in (-0.12, 0.12):
+        circle(ctx, cx + dx * s, cy - 0.17 * s, 0.03 * s)
+        set_color(ctx, "pink", 0.6)
+        ctx.fill()
+
+
+@art("character")
+def character(ctx, w, h, a, recipe):
+    kid(ctx, w / 2, h * 0.52, min(w, h) * 0.95, a.get("who", "boy"))
+
+
+@art("levelicon")
+def levelicon(ctx, w, h, a, recipe):
+    i = recipe["index"]
+    color = ["orange", "sky", "purple", "green", "red", "teal", "pink"][i - 1]
+    glossy_rect(ctx, 10, 10, w - 20, h - 24, 50, color)
+    rounded_rect(ctx, 40, 40, w - 80, h - 150, 34)
+    fill_stroke(ctx, "white", darker(color, 0.2), 5)
+    cx, cy = w / 2, 40 + (h - 150) / 2
+    if i == 1:
+        for (dx, dy, r, c) in ((-55, 20, 70, "orange"), (60, -40, 55, "sky"), (55, 70, 40, "green")):
+            gear_deco(ctx, cx + dx, cy + dy, r, c, 10)
+    elif i == 2:
+        for k in range(3):
+            x = cx - 110 + k * 110
+            rounded_rect(ctx, x - 45, cy - 20, 90, 110, 12)
+            fill_stroke(ctx, ["yellow", "green", "yellow"][k], darker("orange", 0.2), 4)
+        glossy_circle(ctx, cx, cy - 80, 40, "sky")
+        icon(ctx, "speaker", cx, cy - 80, 45)
+    elif i == 3:
+        for r_ in range(4):
+            for c_ in range(4):
+                rounded_rect(ctx, cx - 120 + c_ * 60, cy - 120 + r_ * 60, 54, 54, 8)
+                fill_stroke(ctx, "green" if (r_ == 1) else "cream", darker("purple", 0.2), 3)
+        ctx.set_line_width(12)
+        set_color(ctx, "red", 0.8)
+        ctx.move_to(cx - 125, cy - 63)
+        ctx.line_to(cx + 115, cy - 63)
+        ctx.stroke()
+    elif i == 4:
+        for k in range(3):
+            x = cx - 110 + k * 110
+            glossy_circle(ctx, x, cy - 60, 36, "sky")
+            icon(ctx, "speaker", x, cy - 60, 40)
+            rounded_rect(ctx, x - 40, cy + 10, 80, 80, 10)
+            fill_stroke(ctx, "white", "sky", 5)
+    elif i == 5:
+        bowl(ctx, cx, cy + 50, 150)
+        dog_face(ctx, cx, cy - 50, 130)
+    elif i == 6:
+        rounded_rect(ctx, cx - 130, cy - 80, 260, 160, 20)
+        fill_stroke(ctx, "sky", darker("sky", 0.3), 6)
+        draw_text(ctx, "abc", cx, cy, 90, color="white", family=FONT_READING)
+    elif i == 7:
+        for k, (dx, rot) in enumerate(((-60, -0.15), (60, 0.15))):
+            ctx.save()
+            ctx.translate(cx + dx, cy)
+            ctx.rotate(rot)
+            rounded_rect(ctx, -60, -80, 120, 160, 16)
+            fill_stroke(ctx, ["pink", "purple"][k], "white", 6)
+            star_path(ctx, 0, 0, 30, 13)
+            set_color(ctx, "yellow")
+            ctx.fill()
+            ctx.restore()
+    # Game number dots along the bottom so a grown-up can tell the icons apart at a glance.
+    for k in range(i):
+        circle(ctx, w / 2 - (i - 1) * 14 + k * 28, h - 62, 9)
+        ctx.set_source_rgba(1, 1, 1, 0.9)
+        ctx.fill()
+
+
+@art("card")
+def card(ctx, w, h, a, recipe):
+    shadow(ctx, lambda: rounded_rect(ctx, 10, 10, w - 20, h - 20, 40), dy=10, alpha=0.3)
+    rounded_rect(ctx, 10, 10, w - 20, h - 26, 40)
+    fill_stroke(ctx, a.get("color", "sky"), "white", 10)
+    rounded_rect(ctx, 28, 26, w - 56, h - 58, 28)
+    fill_stroke(ctx, darker(a.get("color", "sky"), 0.1), None)
+
+
+@art("cardfront")
+def cardfront(ctx, w, h, a, recipe):
+    k = recipe["index"]
+    color = ["sky", "green", "orange"][k - 1]
+    rounded_rect(ctx, 4, 4, w - 8, h - 8, 20)
+    fill_stroke(ctx, "white", color, 8)
+    for dx, dy in ((20, 20), (w - 20, 20), (20, h - 20), (w - 20, h - 20)):
+        star_path(ctx, dx, dy, 9, 4)
+        set_color(ctx, color)
+        ctx.fill()
+
+
+@art("cardback")
+def cardback(ctx, w, h, a, recipe):
+    k = recipe["index"]
+    color = ["sky", "green", "orange"][k - 1]
+    glossy_rect(ctx, 4, 4, w - 8, h - 10, 20, color, border="white")
+    star_path(ctx, w / 2, h / 2, 45, 20)
+    fill_stroke(ctx, "yellow", darker("yellow", 0.3), 4)
+    draw_text(ctx, "?", w / 2, h / 2 + 2, 40, color=darker(color, 0.2), family=FONT_SANS)
+
+
+@art("stars")
+def stars(ctx, w, h, a, recipe):
+    rng = rng_for(recipe["name"])
+    for _ in range(14):
+        x, y, r = rng.uniform(10, w - 10), rng.uniform(10, h - 10), rng.uniform(4, 12)
+        star_path(ctx, x, y, r, r * 0.42)
+        set_color(ctx, rng.choice(["yellow", "white", "#FFE9A0"]))
+        ctx.fill()
+
+
+@art("spaceobject")
+def spaceobject(ctx, w, h, a, recipe):
+    k = int(a["which"])
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2 - 6
+    rng = rng_for(recipe["name"])
+    if k in (1, 5, 7):  # ringed and plain planets
+        c = {1: "orange", 5: "purple", 7: "teal"}[k]
+        circle(ctx, cx, cy, r * 0.7)
+        fill_stroke(ctx, c, darker(c, 0.3), 3)
+        if k != 5:
+            ellipse(ctx, cx, cy, r, r * 0.28)
+            set_color(ctx, "yellow")
+            ctx.set_line_width(5)
+            ctx.stroke()
+        for _ in range(3):
+            circle(ctx, cx + rng.uniform(-0.4, 0.4) * r, cy + rng.uniform(-0.4, 0.4) * r, r * 0.1)
+            set_color(ctx, darker(c, 0.15))
+            ctx.fill()
+    elif k in (2, 6):  # rocket
+        ctx.save()
+        ctx.translate(cx, cy)
+        ctx.rotate(0.6 if k == 2 else -0.5)
+        ctx.move_to(0, -r)
+        ctx.curve_to(r * 0.45, -r * 0.5, r * 0.35, r * 0.5, r * 0.25, r * 0.6)
+        ctx.line_to(-r * 0.25, r * 0.6)
+        ctx.curve_to(-r * 0.35, r * 0.5, -r * 0.45, -r * 0.5, 0, -r)
+        fill_stroke(ctx, "white", "steel", 3)
+        circle(ctx, 0, -r * 0.25, r * 0.17)
+        fill_stroke(ctx, "sky", "steel", 3)
+        ctx.move_to(-r * 0.2, r * 0.6)
+        ctx.line_to(0, r * 0.95)
+        ctx.line_to(r * 0.2, r * 0.6)
+        ctx.close_path()
+        set_color(ctx, "orange")
+        ctx.fill()
+        ctx.restore()
+    elif k in (3, 8):  # comet
+        ctx.move_to(cx + r * 0.5, cy - r * 0.5)
+        ctx.line_to(cx - r, cy + r * 0.7)
+        ctx.line_to(cx + r * 0.2, cy - r * 0.1)
+        ctx.close_path()
+        set_color(ctx, "yellow", 0.6)
+        ctx.fill()
+        circle(ctx, cx + r * 0.45, cy - r * 0.45, r * 0.3)
+        fill_stroke(ctx, "yellow", "orange", 3)
+    elif k == 4:
+        star_path(ctx, cx, cy, r, r * 0.45)
+        fill_stroke(ctx, "yellow", "orange", 3)
+    else:  # moon
+        circle(ctx, cx, cy, r * 0.8)
+        fill_stroke(ctx, "#EDE7C9", "#BDB58E", 3)
+        for _ in range(4):
+            circle(ctx, cx + rng.uniform(-0.45, 0.45) * r, cy + rng.uniform(-0.45, 0.45) * r, r * 0.12)
+            set_color(ctx, "#D3CB9F")
+            ctx.fill()
+
+
+@art("ufo")
+def ufo(ctx, w, h, a, recipe):
+    model, frame = int(a["model"]), int(a["frame"])
+    c = {1: "purple", 2: "teal", 3: "orange"}[model]
+    cx = w / 2
+    base_y = h * 0.68
+    if model != 2:
+        ellipse(ctx, cx, base_y - h * 0.18, w * 0.2, h * 0.22)
+        ctx.set_source_rgba(0.75, 0.92, 1, 0.85)
+        ctx.fill()
+    ellipse(ctx, cx, base_y, w * 0.48, h * 0.16)
+    fill_stroke(ctx, c, darker(c, 0.35), 4)
+    ellipse(ctx, cx, base_y - h * 0.05, w * 0.3, h * 0.07)
+    set_color(ctx, lighter(c, 0.3))
+    ctx.fill()
+    n = 6
+    for k in range(n):
+        x = cx - w * 0.36 + k * w * 0.72 / (n - 1)
+        on = (k + frame) % 2 == 0
+        circle(ctx, x, base_y + h * 0.04, h * 0.035)
+        set_color(ctx, "yellow" if on else "white")
+        ctx.fill()
+
+
+@art("ufoback")
+def ufoback(ctx, w, h, a, recipe):
+    ellipse(ctx, w / 2, h * 0.55, w * 0.42, h * 0.42)
+    ctx.set_source_rgba(0.75, 0.92, 1, 0.85)
+    ctx.fill()
+
+
+@art("beam")
+def beam(ctx, w, h, a, recipe):
+    ctx.move_to(w * 0.35, 0)
+    ctx.line_to(w * 0.65, 0)
+    ctx.line_to(w, h)
+    ctx.line_to(0, h)
+    ctx.close_path()
+    g = vgradient(ctx, 0, h, [(0, "#FFF7A8", 0.85), (1, "#FFF7A8", 0.1)])
+    ctx.set_source(g)
+    ctx.fill()
+
+
+@art("glassdome")
+def glassdome(ctx, w, h, a, recipe):
+    ctx.arc(w / 2, h, w / 2 - 4, math.pi, 2 * math.pi)
+    ctx.close_path()
+    ctx.set_source_rgba(0.7, 0.9, 1, 0.45)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(1, 1, 1, 0.8)
+    ctx.set_line_width(3)
+    ctx.stroke()
+    ellipse(ctx, w * 0.35, h * 0.45, w * 0.08, h * 0.18)
+    ctx.set_source_rgba(1, 1, 1, 0.6)
+    ctx.fill()
+
+
+# ---------------------------------------------------------------- listen and tap
+
+@art("bottompanel")
+def bottompanel(ctx, w, h, a, recipe):
+    wood = a.get("style") == "wood"
+    color = "#B07A4F" if wood else "#7C8FA3"
+    rounded_rect(ctx, 0, 8, w, h, 24)
+    fill_stroke(ctx, color, darker(color, 0.3), 6)
+    for y in range(20, h, 26 if wood else 40):
+        ctx.move_to(10, y)
+        ctx.line_to(w - 10, y)
+    ctx.set_source_rgba(0, 0, 0, 0.12)
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+@art("hatch")
+def hatch(ctx, w, h, a, recipe):
+    is_open = a.get("open") == "1"
+    rounded_rect(ctx, 4, 8, w - 8, h - 14, 18)
+    fill_stroke(ctx, "#4E5D6C", "#2E3945", 4)
+    if is_open:
+        rounded_rect(ctx, 16, 14, w - 32, h - 34, 10)
+        set_color(ctx, "#1E252D")
+        ctx.fill()
+    else:
+        rounded_rect(ctx, 16, 14, w - 32, h - 34, 10)
+        fill_stroke(ctx, "orange", darker("orange", 0.3), 3)
+        for k in range(3):
+            ctx.move_to(24, 22 + k * 9)
+            ctx.line_to(w - 24, 22 + k * 9)
+        ctx.set_source_rgba(0, 0, 0, 0.25)
+        ctx.set_line_width(2)
+        ctx.stroke()
+
+
+@art("signboard")
+def signboard(ctx, w, h, a, recipe):
+    # Frames 4..9 of a word board rising out of its door; 9 is fully up.
+    k = recipe["index"]
+    frac = (k - 4) / 5.0
+    top = h - 8 - (h - 14) * max(0.12, frac)
+    ctx.save()
+    ctx.rectangle(0, 0, w, h)
+    ctx.clip()
+    rounded_rect(ctx, 6, top, w - 12, h - 8 - top + 20, 18)
+    fill_stroke(ctx, "yellow", darker("orange", 0.2), 5)
+    rounded_rect(ctx, 16, top + 10, w - 32, (h - 8 - top) - 20, 12)
+    set_color(ctx, "#FFF4C2")
+    ctx.fill()
+    ctx.restore()
+
+
+@art("sticker")
+def sticker(ctx, w, h, a, recipe):
+    k = recipe["index"]
+    color = ["orange", "pink", "green", "sky", "purple"][k - 1]
+    cx, cy = w / 2, h / 2
+    star_path(ctx, cx, cy, min(w, h) * 0.48, min(w, h) * 0.3, points=8 + k)
+    fill_stroke(ctx, color, "white", 5)
+    face(ctx, cx, cy + 4, min(w, h) * 0.5, eye_color="white")
+
+
+@art("levelup")
+def levelup(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 10, 10, w - 20, h - 30, 50, "purple")
+    for k in range(5):
+        star_path(ctx, 70 + k * 90, 52, 22 if k == 2 else 16, 8)
+        set_color(ctx, "yellow")
+        ctx.fill()
+    draw_text(ctx, "2", w / 2 + 70, h * 0.55, 110, color="white", family=FONT_ROUNDED,
+              outline=darker("purple", 0.3), outline_w=10)
+    ctx.move_to(w / 2 - 100, h * 0.62)
+    ctx.line_to(w / 2 - 50, h * 0.35)
+    ctx.line_to(w / 2, h * 0.62)
+    ctx.close_path()
+    set_color(ctx, "yellow")
+    ctx.fill()
+    ctx.rectangle(w / 2 - 70, h * 0.6, 40, 40)
+    ctx.fill()
+
+
+# ---------------------------------------------------------------- bingo
+
+@art("board")
+def board(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 6, 6, w - 12, h - 18, 40, "purple")
+    rounded_rect(ctx, 26, 24, w - 52, h - 56, 28)
+    set_color(ctx, darker("purple", 0.2))
+    ctx.fill()
+
+
+@art("cell")
+def cell(ctx, w, h, a, recipe):
+    glossy_rect(ctx, 4, 4, w - 8, h - 12, 22, "cream", border=darker("orange", 0.1))
+
+
+@art("bingoline")
+def bingoline(ctx, w, h, a, recipe):
+    r = min(w, h) / 2 - 2
+    rounded_rect(ctx, 2, 2, w - 4, h - 4, r)
+    fill_stroke(ctx, "red", "white", 4, 0.9)
+
+
+# ---------------------------------------------------------------- speakers and train
+
+@art("housefront")
+def housefront(ctx, w, h, a, recipe):
+    # The front of the house: walls with holes left where the windows and speakers go.
+    top = 470
+    ctx.move_to(0, h - top)
+    ctx.line_to(w / 2, h - top - 120)
+    ctx.line_to(w, h - top)
+    ctx.close_path()
+    fill_stroke(ctx, "red", darker("red", 0.3), 6)
+    ctx.rectangle(0, h - top, w, top)
+    fill_stroke(ctx, "#FFE0A8", "#D9A85A", 6)
+    ctx.rectangle(0, h - 250, w, 12)
+    set_color(ctx, "#D9A85A")
+    ctx.fill()
+    for y in range(h - top + 30, h, 40):
+        ctx.move_to(0, y)
+        ctx.line_to(w, y)
+    ctx.set_source_rgba(0.85, 0.66, 0.35, 0.25)
+    ctx.set_line_width(2)
+    ctx.stroke()
+
+
+@art("windowback")
+def windowback(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 3, 3, w - 6, h - 6, 12)
+    fill_stroke(ctx, "#FFFDF5", "#C9B48A", 4)
+
+
+@art("windowframe")
+def windowframe(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 4, 4, w - 8, h - 8, 16)
+    ctx.rectangle(14, 14, w - 28, h - 28)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    fill_stroke(ctx, "white", "#9A7B4F", 4)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    rounded_rect(ctx, -2, h - 18, w + 4, 16, 6)
+    fill_stroke(ctx, "#C49A63", "#9A7B4F", 3)
+
+
+@art("shutter")
+def shutter(ctx, w, h, a, recipe):
+    color = a.get("color", "sky")
+    rounded_rect(ctx, 3, 3, w - 6, h - 6, 8)
+    fill_stroke(ctx, color, darker(color, 0.35), 4)
+    for y in range(16, h - 10, 14):
+        ctx.move_to(10, y)
+        ctx.line_to(w - 10, y)
+    set_color(ctx, darker(color, 0.25))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    knob_x = w - 12 if a.get("side") == "left" else 12
+    circle(ctx, knob_x, h / 2, 5)
+    set_color(ctx, "yellow")
+    ctx.fill()
+
+
+@art("redwindow")
+def redwindow(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 3, 3, w - 6, h - 6, 12)
+    fill_stroke(ctx, "red", darker("red", 0.3), 5, 0.75)
+    cross_mark(ctx, w / 2, h / 2, min(w, h) * 0.8)
+
+
+@art("loudspeaker")
+def loudspeaker(ctx, w, h, a, recipe):
+    color = a.get("color", "sky")
+    glossy_rect(ctx, 8, 8, w - 16, h - 20, 24, color)
+    cx, cy = w / 2, h / 2 - 4
+    circle(ctx, cx, cy, w * 0.3)
+    fill_stroke(ctx, "#37474F", "white", 5)
+    circle(ctx, cx, cy, w * 0.13)
+    fill_stroke(ctx, "#78909C", None)
+    if a.get("waves") == "1":
+        ctx.set_line_width(5)
+        set_color(ctx, "white")
+        for r in (0.36, 0.44):
+            ctx.arc(cx, cy, w * r, -0.6, 0.6)
+            ctx.stroke()
+
+
+@art("traincar")
+def traincar(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 8, 20, w - 16, h - 44, 12)
+    fill_stroke(ctx, "red", darker("red", 0.35), 5)
+    rounded_rect(ctx, 18, 32, w - 36, 20, 8)
+    set_color(ctx, "yellow")
+    ctx.fill()
+    ctx.rectangle(0, h - 40, 12, 8)
+    ctx.rectangle(w - 12, h - 40, 12, 8)
+    set_color(ctx, "#555555")
+    ctx.fill()
+
+
+@art("engine")
+def engine(ctx, w, h, a, recipe):
+    rounded_rect(ctx, 10, 50, w * 0.55, h - 80, 10)
+    fill_stroke(ctx, "sky", darker("sky", 0.35), 5)
+    rounded_rect(ctx, 20, 62, w * 0.35, 50, 8)
+    set_color(ctx, "#DFF3FF")
+    ctx.fill()
+    rounded_rect(ctx, w * 0.45, 80, w * 0.5, h - 110, 10)
+    fill_stroke(ctx, "green", darker("green", 0.35), 5)
+    ctx.rectangle(w * 0.75, 40, 22, 44)
+    fill_stroke(ctx, "#555555", "#333333", 3)
+    rounded_rect(ctx, w * 0.72, 30, 34, 14, 5)
+    set_color(ctx, "#333333")
+    ctx.fill()
+    circle(ctx, w - 12, h - 50, 8)
+    set_color(ctx, "yellow")
+    ctx.fill()
+
+
+@art("tyre")
+def tyre(ctx, w, h, a, recipe):
+    r = min(w, h) / 2 - 2
+    circle(ctx, w / 2, h / 2, r)
+    fill_stroke(ctx, "#333333", "#111111", 3)
+    circle(ctx, w / 2, h / 2, r * 0.55)
+    set_color(ctx, "#BDBDBD")
+    ctx.fill()
+    for k in range(4):
+        aa = k * math.pi / 2
+        ctx.move_to(w / 2, h / 2)
+        ctx.line_to(w / 2 + r * 0.55 * math.cos(aa), h / 2 + r * 0.55 * math.sin(aa))
+    set_color(ctx, "#555555")
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def animal(ctx, cx, cy, s, kind):
+    colors = {"bear": "#B07A4F", "cat": "orange", "frog": "green", "pig": "pink",
+              "rabbit": "#E6E6E6", "driver": "#F6C9A0"}
+    c = colors[kind]
+    if kind in ("bear", "pig"):
+        for dx in (-0.3, 0.3):
+            circle(ctx, cx + dx * s, cy - 0.32 * s, 0.14 * s)
+            fill_stroke(ctx, c, darker(c, 0.3), 3)
+    elif kind == "cat":
+        for d in (-1, 1):
+            ctx.move_to(cx + d * 0.38 * s, cy - 0.12 * s)
+            ctx.line_to(cx + d * 0.3 * s, cy - 0.5 * s)
+            ctx.line_to(cx + d * 0.08 * s, cy - 0.3 * s)
+            ctx.close_path()
+            fill_stroke(ctx, c, darker(c, 0.3), 3)
+    elif kind == "rabbit":
+        for dx in (-0.15, 0.15):
+            ellipse(ctx, cx + dx * s, cy - 0.5 * s, 0.08 * s, 0.25 * s)
+            fill_stroke(ctx, c, darker(c, 0.3), 3)
+    elif kind == "frog":
+        for dx in (-0.22, 0.22):
+            circle(ctx, cx + dx * s, cy - 0.3 * s, 0.13 * s)
+            fill_stroke(ctx, c, darker(c, 0.3), 3)
+    elif kind == "driver":
+        rounded_rect(ctx, cx - 0.36 * s, cy - 0.5 * s, 0.72 * s, 0.25 * s, 0.08 * s)
+        fill_stroke(ctx, "navy", None)
+    circle(ctx, cx, cy, 0.38 * s)
+    fill_stroke(ctx, c, darker(c, 0.3), 3)
+    if kind == "pig":
+        ellipse(ctx, cx, cy + 0.1 * s, 0.13 * s, 0.09 * s)
+        fill_stroke(ctx, lighter("pink", 0.3), darker("pink", 0.3), 2)
+    face(ctx, cx, cy - 0.02 * s, 0.6 * s)
+
+
+@art("passenger")
+def passenger(ctx, w, h, a, recipe):
+    kind = ["bear", "cat", "frog", "pig", "rabbit", "driver"][recipe["index"] - 1]
+    animal(ctx, w / 2, h * 0.58, min(w, h) * 0.8, kind)
+
+
+@art("bird")
+def bird(ctx, w, h, a, recipe):
+    frame = recipe["index"]
+    color = a.get("color", "red")
+    cx, cy = w * 0.5, h * 0.58
+    wing = math.sin((frame - 1) / 5 * 2 * math.pi)  # flaps through one beat in five frames
+    ellipse(ctx, cx, cy, w * 0.28, h * 0.22)
+    fill_stroke(ctx, color, darker(color, 0.35), 2)
+    circle(ctx, cx + w * 0.24, cy - h * 0.12, h * 0.16)
+    fill_stroke(ctx, color, darker(color, 0.35), 2)
+    ctx.move_to(cx + w * 0.36, cy - h * 0.14)
+    ctx.line_to(cx + w * 0.48, cy - h * 0.08)
+    ctx.line_to(cx + w * 0.36, cy - h * 0.03)
+    ctx.close_path()
+    set_color(ctx, "orange")
+    ctx.fill()
+    circle(ctx, cx + w * 0.27, cy - h * 0.15, h * 0.04)
+    ctx.set_source_rgb(0, 0, 0)
+    ctx.fill()
+    ctx.move_to(cx - w * 0.1, cy - h * 0.05)
+    ctx.line_to(cx + w * 0.05, cy - h * 0.05)
+    ctx.line_to(cx - w * 0.05, cy - h * 0.05 - wing * h * 0.42)
+    ctx.close_path()
+    fill_stroke(ctx, lighter(color, 0.2), darker(color, 0.35), 2)
+
+
+@art("flock")
+def flock(ctx, w, h, a, recipe):
+    frame = recipe["index"]
+    rng = rng_for("flock")
+    for k in range(9):
+        x, y = rng.uniform(20, w - 20), rng.uniform(20, h - 20)
+        phase = (frame / 24.0 * 4 + k * 0.37) * 2 * math.pi
+        lift = math.sin(phase) * 8
+        ctx.move_to(x - 14, y - lift)
+        ctx.curve_to(x - 8, y - 6 - lift, x - 3, y - 4, x, y)
+        ctx.curve_to(x + 3, y - 4, x + 8, y - 6 - lift, x + 14, y - lift)
+        ctx.set_source_rgba(0.15, 0.2, 0.3, 0.85)
+        ctx.set_line_width(3)
+        ctx.stroke()
+
+
+# ---------------------------------------------------------------- build the word
+
+@art("machinepanel")
+def machinepanel(ctx, w, h, a, recipe):
+    # The dog-food machine: a panel across the middle and a hopper on the left; the rest is
+    # transparent so the factory wall shows.
+    rounded_rect(ctx, 150, 250, w - 300, 220, 40)
+    fill_stroke(ctx, "#7FA7C9", "#4E7396", 8)
+    for k in range(6):
+        circle(ctx, 200 + k * (w - 400) / 5, 440, 9)
+        set_color(ctx, "#DDE7EF")
+        ctx.fill()
+    rounded_rect(ctx, 40, 560, 100, 100, 20)
+    fill_stroke(ctx, "#7FA7C9", "#4E7396", 6)
+    ctx.rectangle(0, 700, w, 68)
+    set_color(ctx, "#A8B9C7")
+    ctx.fill()
+
+
+@art("pipe")
+def pipe(ctx, w, h, a, recipe):
+    shape = a["shape"]
+    c1, c2 = "#B0BEC5", "#78909C"
+    if shape == "h":
+        ctx.rectangle(0, h * 0.18, w, h * 0.64)
+        ctx.set_source(vgradient(ctx, h * 0.18, h * 0.82, [(0, c1), (0.5, "#ECEFF1"), (1, c2)]))
+        ctx.fill()
+        for x in (6, w - 18):
+            rounded_rect(ctx, x, h * 0.08, 12, h * 0.84, 4)
+            set_color(ctx, c2)
+            ctx.fill()
+    elif shape == "v":
+        g = cairo.LinearGradient(w * 0.1, 0, w * 0.9, 0)
+        for pos, c in ((0, c1), (0.5, "#ECEFF1"), (1, c2)):
+            r, gg, b = rgb(c)
+            g.add_color_stop_rgba(pos, r, gg, b, 1)
+        ctx.rectangle(w * 0.1, 0, w * 0.8, h)
+        ctx.set_source(g)
+        ctx.fill()
+        for y in (6, h - 18):
+            rounded_rect(ctx, 0, y, w, 12, 4)
+            set_color(ctx, c2)
+            ctx.fill()
+    else:
+        ctx.set_line_width(w * 0.5)
+        set_color(ctx, c2 if shape == "elbow" else c1)
+        ctx.arc(w, h, w * 0.6, math.pi, 1.5 * math.pi)
+        ctx.stroke()
+        ctx.set_line_width(w * 0.36)
+        set_color(ctx, "#ECEFF1")
+        ctx.arc(w, h, w * 0.6, math.pi, 1.5 * math.pi)
+        ctx.stroke()
+
+
+@art("liquid")
+def liquid(ctx, w, h, a, recipe):
+    shape = a["shape"]
+    k = recipe["index"]
+    brown = (0.6, 0.36, 0.18)
+    if shape == "h":
+        ctx.rectangle(0, h * 0.2, w, h * 0.6)
+        ctx.set_source_rgba(*brown, 0.85)
+        ctx.fill()
+        for x in range(0 if k == 1 else 30, w, 60):
+            circle(ctx, x, h * 0.45, 7)
+            ctx.set_source_rgba(1, 1, 1, 0.35)
+            ctx.fill()
+    elif shape == "v":
+        filled = h * k / 6.0
+        rounded_rect(ctx, w * 0.2, 0, w * 0.6, filled, w * 0.2)
+        ctx.set_source_rgba(*brown, 0.9 if k else 0.0)
+        ctx.fill()
+    else:
+        frac = k / 6.0
+        ctx.set_line_width(w * 0.3)
+        ctx.arc(w, h, w * 0.6, math.pi, math.pi + 0.5 * math.pi * frac)
+        ctx.set_source_rgba(*brown, 0.9 if k else 0.0)
+        ctx.stroke()
+
+
+def bowl(ctx, cx, cy, s):
+    ctx.move_to(cx - s * 0.5, cy - s * 0.1)
+    ctx.line_to(cx + s * 0.5, cy - s * 0.1)
+    ctx.line_to(cx + s * 0.38, cy + s * 0.25)
+    ctx.line_to(cx - s * 0.38, cy + s * 0.25)
+    ctx.close_path()
+    fill_stroke(ctx, "red", darker("red", 0.35), 4)
+    for k in range(7):
+        circle(ctx, cx - s * 0.36 + k * s * 0.12, cy - s * 0.14 - (k % 2) * s * 0.05, s * 0.07)
+        fill_stroke(ctx, "#A0663A", "#6E4424", 2)
+    rounded_rect(ctx, cx - s * 0.12, cy + s * 0.03, s * 0.24, s * 0.09, s * 0.045)
+    set_color(ctx, "white")
+    ctx.fill()
+
+
+def dog_face(ctx, cx, cy, s):
+    for d in (-1, 1):
+        ellipse(ctx, cx + d * s * 0.36, cy, s * 0.14, s * 0.3)
+        fill_stroke(ctx, "#8D5B3E", darker("#8D5B3E", 0.3), 3)
+    circle(ctx, cx, cy, s * 0.36)
+    fill_stroke(ctx, "#E8B27A", darker("#E8B27A", 0.3), 3)
+    face(ctx, cx, cy - s * 0.05, s * 0.6)
+    ellipse(ctx, cx, cy + s * 0.08, s * 0.07, s * 0.05)
+    ctx.set_source_rgb(0.15, 0.1, 0.1)
+    ctx.fill()
+
+
+@art("dogbowl")
+def dogbowl(ctx, w, h, a, recipe):
+    bowl(ctx, w / 2, h * 0.55, w * 0.9)
+
+
+@art("letterpipe")
+def letterpipe(ctx, w, h, a, recipe):
+    color = "orange" if a.get("single") != "1" else "purple"
+    glossy_rect(ctx, w * 0.12, 10, w * 0.76, h - 26, 30, color)
+    rounded_rect(ctx, w * 0.06, 4, w * 0.88, 26, 10)
+    fill_stroke(ctx, "#B0BEC5", "#78909C", 4)
+    rounded_rect(ctx, w * 0.22, 40, w * 0.56, h - 76, 22)
+    set_color(ctx, "white", 0.92)
+    ctx.fill()
+
+
+@art("letterslot")
+def letterslot(ctx, w, h, a, recipe):
+    rounded_rect(ctx, w * 0.12, 10, w * 0.76, h - 26, 30)
+    ctx.set_source_rgba(1, 1, 1, 0.35)
+    ctx.fill_preserve()
+    ctx.set_dash([14, 10])
+    ctx.set_line_width(6)
+    ctx.set_source_rgba(0.3, 0.35, 0.45, 0.9)
+    ctx.stroke()
+    ctx.set_dash([])
+    rounded_rect(ctx, w * 0.06, 4, w * 0.88, 26, 10)
+    fill_stroke(ctx, "#B0BEC5", "#78909C", 4)
+
+
+@art("hand")
+def hand(ctx, w, h, a, recipe):
+    skin = "#F6C9A0"
+    rounded_rect(ctx, w * 0.4, 6, w * 0.2, h * 0.55, w * 0.1)  # pointing finger
+    fill_stroke(ctx, skin, darker(skin, 0.35), 3)
+    rounded_rect(ctx, w * 0.2, h * 0.4, w * 0.62, h * 0.5, w * 0.2)
+    fill_stroke(ctx, skin, darker(skin, 0.35), 3)
+    rounded_rect(ctx, w * 0.25, h * 0.84, w * 0.5, h * 0.14, 6)
+    fill_stroke(ctx, "sky", darker("sky", 0.3), 3)
+
+
+# ---------------------------------------------------------------- particle textures
+
+@art("ptex")
+def ptex(ctx, w, h, a, recipe):
+    shape = a["shape"]
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2
+    if shape == "star":
+        star_path(ctx, cx, cy, r - 1, r * 0.4)
+        ctx.set_source_rgb(1, 1, 1)
+        ctx.fill()
+    elif shape == "snow":
+        g = cairo.RadialGradient(cx, cy, 0, cx, cy, r)
+        g.add_color_stop_rgba(0, 1, 1, 1, 1)
+        g.add_color_stop_rgba(0.6, 1, 1, 1, 0.8)
+        g.add_color_stop_rgba(1, 1, 1, 1, 0)
+        ctx.set_source(g)
+        ctx.paint()
+    elif shape == "spark":
+        g = cairo.RadialGradient(cx, cy, 0, cx, cy, r)
+        g.add_color_stop_rgba(0, 1, 1, 1, 1)
+        g.add_color_stop_rgba(0.25, 1, 1, 1, 0.6)
+        g.add_color_stop_rgba(1, 1, 1, 1, 0)
+        ctx.set_source(g)
+        ctx.paint()
+        ctx.set_line_width(2)
+        ctx.set_source_rgba(1, 1, 1, 0.9)
+        ctx.move_to(cx, 1)
+        ctx.line_to(cx, h - 1)
+        ctx.move_to(1, cy)
+        ctx.line_to(w - 1, cy)
+        ctx.stroke()
+    elif shape == "note":
+        ctx.set_source_rgb(1, 1, 1)
+        ellipse(ctx, cx - r * 0.25, cy + r * 0.45, r * 0.32, r * 0.24)
+        ctx.fill()
+        ctx.rectangle(cx, cy - r * 0.8, r * 0.12, r * 1.25)
+        ctx.fill()
+        ctx.move_to(cx + r * 0.1, cy - r * 0.8)
+        ctx.curve_to(cx + r * 0.6, cy - r * 0.6, cx + r * 0.7, cy - r * 0.3, cx + r * 0.45, cy - r * 0.05)
+        ctx.set_line_width(r * 0.16)
+        ctx.stroke()
+    elif shape == "puff":
+        g = cairo.RadialGradient(cx, cy, 0, cx, cy, r)
+        g.add_color_stop_rgba(0, 1, 1, 1, 0.9)
+        g.add_color_stop_rgba(1, 1, 1, 1, 0)
+        ctx.set_source(g)
+        ctx.paint()
+    elif shape == "confetti":
+        rounded_rect(ctx, cx - r * 0.7, cy - r * 0.35, r * 1.4, r * 0.7, 3)
+        ctx.set_source_rgb(1, 1, 1)
+        ctx.fill()
+    else:
+        raise ValueError(shape)
