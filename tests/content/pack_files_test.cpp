@@ -37,15 +37,16 @@ TEST(PackFiles, GeneratorReportedNoFailures) {
     EXPECT_FALSE(errors.has_value()) << "the pack generator failed on:\n" << errors.value_or("");
 }
 
-// File names written into the game's sources as literals must be in the pack; a name with a
-// format ("Level_%d.png") must match at least one file of the pack.
+// File names written into the game's sources (the screens, games and effects that read the pack;
+// not the desktop program or the platform side, which write files of their own) as literals must
+// be in the pack; a name with a format ("Level_%d.png") must match at least one file of the pack.
 TEST(PackFiles, EveryNameTheGameSourcesQuoteIsInThePack) {
     // Files the program writes itself rather than reads from the pack.
     const std::set<std::string> written = {"Image_Save.png"};
     const auto expected = pack::expectedFiles();
     const std::regex literal(R"re("([^"\\\n]*\.(png|mp3|plist|json|atlas))")re");
     std::vector<std::string> missing;
-    for (const char* dir : {"shell", "bridge", "words", "effects", "menus", "games", "app"}) {
+    for (const char* dir : {"shell", "words", "effects", "menus", "games"}) {
         fs::path root = fs::path(LUMIRROW_SOURCE_DIR) / dir;
         if (!fs::exists(root)) continue;
         for (const auto& f : fs::recursive_directory_iterator(root)) {
@@ -78,7 +79,8 @@ TEST(PackFiles, FormatNamesMatchTheirExpansions) {
     const std::vector<Case> cases = {
         {"Level_%d.png", "Level_7.png", true},      {"Level_%d.png", "Level_.png", false},
         {"word%d_%d_%d.mp3", "word3_12_13.mp3", true}, {"%c1.mp3", "A1.mp3", true},
-        {"%c1.mp3", "AB1.mp3", false},              {"title_Chinese(Simplified).png", "title_Chinese(Simplified).png", true},
+        {"%c1.mp3", "AB1.mp3", false},              {"Setting_%02d.png", "Setting_03.png", true},
+        {"100%%.png", "100%.png", true},              {"title_Chinese(Simplified).png", "title_Chinese(Simplified).png", true},
     };
     for (const auto& c : cases) EXPECT_EQ(pack::matchesFormat(c.format, c.name), c.match) << c.format << " vs " << c.name;
 }
@@ -107,6 +109,8 @@ TEST(PackFiles, EveryPictureDecodesAtItsManifestSize) {
 class PackSounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Decoding needs an opened mixer but no sound card.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         Mix_Init(MIX_INIT_MP3);
         ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();

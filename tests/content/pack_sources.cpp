@@ -201,11 +201,19 @@ bool matchesFormat(const std::string& format, const std::string& name) {
     for (size_t i = 0; i < format.size(); ++i) {
         char c = format[i];
         if (c == '%' && i + 1 < format.size()) {
-            char k = format[++i];
-            if (k == 'd') re += "[0-9]+";
+            if (format[i + 1] == '%') {
+                re += '%';
+                ++i;
+                continue;
+            }
+            // A printf conversion: flags, width and precision, then its letter.
+            size_t j = i + 1;
+            while (j < format.size() && std::string("-+ #0123456789.lh").find(format[j]) != std::string::npos) ++j;
+            char k = j < format.size() ? format[j] : 's';
+            if (k == 'd' || k == 'i' || k == 'u') re += "[0-9]+";
             else if (k == 'c') re += ".";
-            else if (k == 's') re += ".*";
-            else re += std::string("\\") + k;
+            else re += ".*";
+            i = j;
             continue;
         }
         if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) re += '\\';
