@@ -272,6 +272,9 @@ int runGame(const AppOptions& o, std::ostream& err) {
         }
     }
     std::optional<uint64_t> seed = o.seed ? o.seed : replay.seed;
+    // A recording is only worth keeping if its replay draws the same random numbers: without a
+    // seed of its own, a recorded game gets one and names it in the file.
+    if (!seed && !o.record.empty()) seed = (uint64_t(eng::random32()) << 32) | eng::random32();
 
     std::ofstream record, eventsOut;
     if (!o.record.empty()) {

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +222,20 @@ TEST_F(Program, AReplayReproducesTheGameExactly) {
     EXPECT_EQ(other[2], events[2]);
 }
 
+TEST_F(Program, ARecordingWithoutASeedGetsOne) {
+    std::ofstream(path("game.txt")) << "1.0 tap 10 10\n2.0 tap 20 20\n";
+    auto run = [&](const std::string& replay, const std::string& events, const std::string& record) {
+        std::vector<std::string> args{"--headless", "--dev-scene", "input-test", "--replay", replay, "--events-out",
+                                      events, "--data-dir", path("data"), "--log-level", "error"};
+        if (!record.empty()) args.insert(args.end(), {"--record", record});
+        EXPECT_EQ(runInProcess(args), 0);
+    };
+    run(path("game.txt"), path("a.json"), path("rec.txt"));
+    EXPECT_NE(slurp(path("rec.txt")).find("# seed "), std::string::npos);
+    run(path("rec.txt"), path("b.json"), "");
+    EXPECT_EQ(slurp(path("a.json")), slurp(path("b.json")));
+}
+
 TEST_F(Program, AMalformedRecordingIsAnErrorNamingTheLine) {
     std::ofstream(path("bad.txt")) << "1.0 tap 10 10\n2.0 fly 1 2\n";
     std::string err;
@@ -271,10 +286,14 @@ TEST_F(Program, ARealWindowShowsWhatTheHeadlessBackendRenders) {
     std::string display = testDisplay();
     if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
     std::string common = "--dev-scene render-test --seconds 2.5 --log-level warn --data-dir '" + path("data") + "'";
+    auto start = std::chrono::steady_clock::now();
     auto win = runProcess("DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
                           common + " --screenshot '" + path("window.png") + "'");
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (win.code == lumirrow::kExitNoDisplay) GTEST_SKIP() << "the X display cannot be opened: " << win.out;
     ASSERT_EQ(win.code, 0) << win.out;
+    // A window runs at 60 frames a second, never faster: 150 frames take at least 2.5 s.
+    EXPECT_GE(wall, 2.4) << "frames are not paced";
     auto head = runProcess("", common + " --headless --screenshot '" + path("headless.png") + "'");
     ASSERT_EQ(head.code, 0) << head.out;
     eng::Image a, b;
