@@ -1,0 +1,233 @@
+#include "engine/editbox.hpp"
+
+#include <glib.h>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+
+namespace eng {
+namespace {
+
+constexpr float kInset = 8;  // text margin inside the box
+
+}  // namespace
+
+EditBox::EditBox() { anchor_ = {0.5f, 0.5f}; }
+
+EditBox::~EditBox() = default;
+
+std::shared_ptr<EditBox> EditBox::create(const Size& size, std::shared_ptr<Scale9Sprite> background) {
+    auto box = std::make_shared<EditBox>();
+    box->background_ = std::move(background);
+    if (box->background_) box->addChild(box->background_, -1);
+    box->textLabel_ = Label::create("", box->fontName_, box->fontSize_);
+    box->placeholderLabel_ = Label::create("", box->placeholderFontName_, box->placeholderFontSize_);
+    for (auto* l : {box->textLabel_.get(), box->placeholderLabel_.get()}) {
+        l->setAnchorPoint({0, 0.5f});
+        l->setHorizontalAlignment(TextHAlign::Left);
+    }
+    box->addChild(box->textLabel_);
+    box->addChild(box->placeholderLabel_);
+    box->setContentSize(size);
+    box->refresh();
+    return box;
+}
+
+void EditBox::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    layout();
+}
+
+void EditBox::layout() {
+    if (background_) {
+        background_->setPreferredSize(size_);
+        background_->setAnchorPoint({0.5f, 0.5f});
+        background_->setPosition(size_.width / 2, size_.height / 2);
+    }
+    for (auto* l : {textLabel_.get(), placeholderLabel_.get()})
+        if (l) l->setPosition(kInset, size_.height / 2);
+}
+
+void EditBox::refresh() {
+    if (!textLabel_) return;
+    textLabel_->setString(text_);
+    textLabel_->setFontName(fontName_);
+    textLabel_->setFontSize(fontSize_);
+    textLabel_->setTextColor(fontColor_);
+    placeholderLabel_->setString(placeholder_);
+    placeholderLabel_->setFontName(placeholderFontName_);
+    placeholderLabel_->setFontSize(placeholderFontSize_);
+    placeholderLabel_->setTextColor(placeholderColor_);
+    // The placeholder stands in for an empty text, also while editing.
+    textLabel_->setVisible(!text_.empty());
+    placeholderLabel_->setVisible(text_.empty());
+}
+
+void EditBox::setText(const std::string& text) {
+    text_ = text;
+    refresh();
+}
+
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_ = text;
+    refresh();
+}
+
+void EditBox::setFont(const std::string& name, float size) {
+    fontName_ = name;
+    fontSize_ = size;
+    refresh();
+}
+
+void EditBox::setFontName(const std::string& name) {
+    fontName_ = name;
+    refresh();
+}
+
+void EditBox::setFontSize(float size) {
+    fontSize_ = size;
+    refresh();
+}
+
+void EditBox::setFontColor(const Color3B& color) {
+    fontColor_ = color;
+    refresh();
+}
+
+void EditBox::setPlaceholderFont(const std::string& name, float size) {
+    placeholderFontName_ = name;
+    placeholderFontSize_ = size;
+    refresh();
+}
+
+void EditBox::setPlaceholderFontName(const std::string& name) {
+    placeholderFontName_ = name;
+    refresh();
+}
+
+void EditBox::setPlaceholderFontSize(float size) {
+    placeholderFontSize_ = size;
+    refresh();
+}
+
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    placeholderColor_ = color;
+    refresh();
+}
+
+size_t EditBox::characterCount(const std::string& utf8) {
+    size_t n = 0;
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            ++p;  // a stray byte counts as one
+        } else {
+            p = g_utf8_next_char(p);
+        }
+        ++n;
+    }
+    return n;
+}
+
+// --- editing -----------------------------------------------------------------------------------------
+
+bool EditBox::hit(const Touch* touch) const {
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    Vec2 p = convertTouchToNodeSpace(touch);
+    return Rect(0, 0, size_.width, size_.height).containsPoint(p);
+}
+
+bool EditBox::onTouchBegan(Touch* touch) { return hit(touch); }
+
+void EditBox::onTouchEnded(Touch* touch) {
+    if (hit(touch)) beginEditing();
+}
+
+void EditBox::beginEditing() {
+    if (editing_ || !isRunning()) return;
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    editing_ = true;
+    // `self` keeps the box alive through the delegate's call (it may remove the box).
+    Engine::get().input().setTextFocus(self);
+    if (delegate_) delegate_->editBoxEditingDidBegin(this);
+}
+
+void EditBox::endEditing() {
+    if (!editing_) return;
+    editing_ = false;
+    auto self = weak_from_this().lock();
+    if (Engine::exists()) Engine::get().input().clearTextFocus(this);
+    if (delegate_) delegate_->editBoxEditingDidEnd(this);
+}
+
+void EditBox::onFocusLost() {
+    // The focus went elsewhere (another box, a touch outside, the scene left).
+    if (!editing_) return;
+    editing_ = false;
+    if (delegate_) delegate_->editBoxEditingDidEnd(this);
+}
+
+bool EditBox::insert(const std::string& utf8) {
+    bool changed = false;
+    size_t count = characterCount(text_);
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            ++p;  // not UTF-8: dropped
+            continue;
+        }
+        const char* next = g_utf8_next_char(p);
+        bool lineBreak = c == '\n' || c == '\r';
+        bool control = (c < 0x20 && !lineBreak) || c == 0x7f;
+        bool refused = control || (lineBreak && singleLine());
+        if (!refused) {
+            if (maxLength_ > 0 && count >= static_cast<size_t>(maxLength_)) break;
+            text_.append(lineBreak ? "\n" : std::string(p, next));
+            ++count;
+            changed = true;
+        }
+        p = next;
+    }
+    return changed;
+}
+
+void EditBox::onTextInput(const std::string& utf8) {
+    if (!editing_) return;
+    if (!insert(utf8)) return;
+    refresh();
+    if (delegate_) delegate_->editBoxTextChanged(this, text_);
+}
+
+void EditBox::onBackspace() {
+    if (!editing_ || text_.empty()) return;
+    const char* begin = text_.data();
+    const char* prev = g_utf8_find_prev_char(begin, begin + text_.size());
+    size_t cut = prev ? static_cast<size_t>(prev - begin) : 0;
+    // A broken tail (stray continuation bytes) goes one byte at a time.
+    if (prev && g_utf8_get_char_validated(prev, text_.size() - cut) == static_cast<gunichar>(-1))
+        cut = text_.size() - 1;
+    text_.resize(cut);
+    refresh();
+    if (delegate_) delegate_->editBoxTextChanged(this, text_);
+}
+
+void EditBox::onReturnKey() {
+    if (!editing_) return;
+    auto self = weak_from_this().lock();
+    if (delegate_) delegate_->editBoxReturn(this);
+    if (!editing_) return;  // the delegate ended it
+    if (singleLine() || returnType_ != KeyboardReturnType::DEFAULT) {
+        endEditing();
+    } else if (insert("\n")) {
+        refresh();
+        if (delegate_) delegate_->editBoxTextChanged(this, text_);
+    }
+}
+
+}  // namespace eng
