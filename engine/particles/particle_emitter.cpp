@@ -131,8 +131,9 @@ void ParticleEmitter::update(float dt, Vec2 origin) {
             if (due >= stopAt - 1e-6) break;
             if (count() >= config_.maxParticles || attempts++ >= config_.maxParticles) {
                 // Full: skip every due time up to the end of this step at once.
-                auto skipTo = static_cast<uint64_t>(std::ceil(stopAt / interval));
-                nextIndex_ = std::max(nextIndex_ + 1, skipTo);
+                // (Capped: with absurd rates the index would not fit the counter.)
+                double skipTo = std::min(std::ceil(stopAt / interval), 9e18);
+                nextIndex_ = std::max(nextIndex_ + 1, static_cast<uint64_t>(skipTo));
                 break;
             }
             ++nextIndex_;

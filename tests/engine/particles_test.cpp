@@ -287,6 +287,11 @@ TEST(ParticleEmitter, AbsurdSettingsStillEndEachStep) {
     ParticleEmitter e(c);
     e.update(10.0f);
     EXPECT_EQ(e.count(), 0);
+    // A rate of 10^34 per second: the timetable index must not overflow (found by fuzzing).
+    e.mutableConfig().life = 1e-30f;
+    e.update(100.0f);
+    e.update(100.0f);
+    EXPECT_EQ(e.count(), 0);
     e.update(-1);
     e.update(std::numeric_limits<float>::infinity());
     e.update(std::numeric_limits<float>::quiet_NaN());
