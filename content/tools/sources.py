@@ -125,8 +125,8 @@ def recorded_languages(langs):
 
 
 def letters_of_words():
-    """Every character that occurs in an English word, sorted."""
-    chars = set()
+    """The letters a-z and every other character that occurs in an English word, sorted."""
+    chars = set("abcdefghijklmnopqrstuvwxyz")
     for words in english_words():
         for w in words:
             chars.update(w)

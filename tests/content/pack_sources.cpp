@@ -146,6 +146,7 @@ std::vector<Entry> entries() {
         }
         if (e.name == "@letters" || e.name == "@capitals") {
             std::set<char> letters;
+            for (char c = 'a'; c <= 'z'; ++c) letters.insert(c);
             for (const auto& words : english)
                 for (const auto& w : words) letters.insert(w.begin(), w.end());
             for (char c : letters) {
