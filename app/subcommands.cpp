@@ -1,11 +1,12 @@
 #include "app/subcommands.hpp"
 
+#include "app/preview.hpp"
+
 namespace lumirrow {
 
 std::vector<Subcommand> lumirrowSubcommands() {
     std::vector<Subcommand> list;
-    // Subcommands are added here, e.g. the particle and skeleton viewer:
-    //   list.push_back(makePreviewSubcommand());   // lumirrow preview FILE
+    list.push_back(makePreviewSubcommand());  // lumirrow preview FILE
     return list;
 }
 
