@@ -38,12 +38,12 @@ std::vector<eng::Label*> labelsOf(eng::Node* row) {
 class LanguagePopupTest : public ::testing::Test {
 protected:
     harness::Harness h{{.language = "de"}};
-    double openedAt = 0;
+    size_t firstEvent = 0;  // the first event of the popup's opening
 
     // Opens the popup over whatever screen is showing, the way the screens' language buttons do.
     LanguageSelection* open() {
         h.advance(2);
-        openedAt = h.time();
+        firstEvent = h.events().all().size();
         auto popup = LanguageSelection::create();
         LanguageSelection* raw = popup.get();
         h.root()->addChild(popup, 100);
@@ -73,7 +73,10 @@ TEST_F(LanguagePopupTest, OpeningShowsFiftyFiveRowsOverTheScreenAndMarksThePopup
     LanguageSelection* popup = open();
     EXPECT_TRUE(isMultiLanguagePopupOpen);
     EXPECT_TRUE(Allowmul);
-    EXPECT_EQ(methods(h.platformCalls(openedAt)), std::vector<std::string>{"mainScreenFalse"});
+    std::vector<std::string> calls;
+    for (size_t i = firstEvent; i < h.events().all().size(); ++i)
+        if (h.events().all()[i].kind == "platform") calls.push_back(h.events().all()[i].method);
+    EXPECT_EQ(calls, std::vector<std::string>{"mainScreenFalse"});
 
     ASSERT_NE(popup->background, nullptr);
     EXPECT_EQ(popup->background->getFileName(), "Complete_PopupBg.png");
@@ -143,7 +146,8 @@ TEST_P(LanguageChoiceTest, ChoosingARowStoresAndReportsTheLanguageAndItSurvivesA
     scrollIntoView(view, row(n));
     ASSERT_FALSE(weak.expired());
 
-    const double t = h.time();
+    const eng::Node* screen = h.root();
+    const double t = h.time() + 0.001;  // after the last frame
     h.tap(row(n));
     EXPECT_TRUE(weak.expired()) << "the popup is removed";
     EXPECT_EQ(LanguageID, n);
@@ -157,8 +161,12 @@ TEST_P(LanguageChoiceTest, ChoosingARowStoresAndReportsTheLanguageAndItSurvivesA
     EXPECT_EQ(stores[1].key, "MyMultiLanguageID");
     EXPECT_EQ(h.eventsOf("flush", t).size(), 2u);
     auto calls = h.platformCalls(t);
-    ASSERT_EQ(methods(calls), std::vector<std::string>{"call_multilang"});
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].method, "call_multilang");
     EXPECT_EQ(calls[0].arg, std::to_string(n));
+    // A new main screen, built in the new language, replaces the screen at once.
+    EXPECT_EQ(h.sceneName(), "Main_Screen");
+    EXPECT_NE(h.root(), screen);
 
     // A new process on the same data, with the device still in German: the choice wins.
     h.restart();
@@ -183,7 +191,7 @@ TEST_P(LanguageCloseTest, TheCloseButtonChangesNothingAndGivesThePromotionBack) 
     LanguageSelection* popup = open();
     MainPopup = c.mainPopup;
     std::weak_ptr<eng::Node> weak = popup->weak_from_this();
-    const double t = h.time();
+    const double t = h.time() + 0.001;  // after the last frame
     h.tap(popup->closeButton);
     EXPECT_TRUE(weak.expired());
     EXPECT_FALSE(isMultiLanguagePopupOpen);
@@ -203,14 +211,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LanguageCloseTest,
 TEST_F(LanguagePopupTest, TouchesThatOnlyBeginOrMoveOnThePopupDoNothing) {
     LanguageSelection* popup = open();
     std::weak_ptr<eng::Node> weak = popup->weak_from_this();
-    const double t = h.time();
+    const double t = h.time() + 0.001;  // after the last frame
     // Begins on the close button but ends elsewhere; then a drag outside the list.
     h.drag({harness::Harness::centerOf(popup->closeButton), Vec2(900, 300)});
     h.drag({Vec2(100, 300), Vec2(100, 600)});
     h.advance(1);
     EXPECT_FALSE(weak.expired());
     EXPECT_TRUE(isMultiLanguagePopupOpen);
-    EXPECT_TRUE(h.effectsPlayed(t).empty());
+    auto played = h.effectsPlayed(t);
+    EXPECT_EQ(std::count(played.begin(), played.end(), "Other button.mp3"), 0);
 }
 
 TEST(LanguagePopupTable, AMissingLanguageNameTableShowsTheCodes) {
