@@ -59,6 +59,7 @@ public:
 class GameFrame : public ::testing::Test {
 protected:
     void SetUp() override {
+        h.advance(1);  // past the splash: its own change to the main screen must not follow the game's
         scene = FrameGame::createScene();
         ASSERT_FALSE(scene->getChildren().empty());
         game = dynamic_cast<FrameGame*>(scene->getChildren().front().get());
