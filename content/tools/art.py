@@ -138,7 +138,7 @@ def bg(ctx, w, h, a, recipe):
         sky(ctx, w, h, "#FFE7B3", "#FFD27A")
         for i in range(14):
             gear_deco(ctx, rng.uniform(0, w), rng.uniform(0, h), rng.uniform(30, 70), "white", 10, 0.25)
-        rounded_rect(ctx, 20, 160, w - 40, 440, 30)
+        rounded_rect(ctx, 20, 158, w - 40, 482, 30)
         fill_stroke(ctx, "white", "orange", 6, 0.85)
         ctx.rectangle(0, 0, w, 90)
         set_color(ctx, "#FF9F2E", 0.9)
@@ -229,14 +229,6 @@ def bg(ctx, w, h, a, recipe):
         ctx.rectangle(0, h * 0.6, w, h * 0.4)
         set_color(ctx, "#6CC551")
         ctx.fill()
-        # Rails the train rolls in on.
-        ctx.rectangle(0, 268, w, 10)
-        set_color(ctx, "#7B5B45")
-        ctx.fill()
-        for x in range(0, w, 36):
-            ctx.rectangle(x, 262, 12, 22)
-            set_color(ctx, "#9A6B4F")
-            ctx.fill()
         flowers(ctx, w, rng, h * 0.88, h - 8, 24)
     elif theme == "factory":
         sky(ctx, w, h, "#FFD9A8", "#FFF3E0")
@@ -312,6 +304,11 @@ def cloud(ctx, w, h, a, recipe):
 @art("button")
 def button(ctx, w, h, a, recipe):
     r = min(w, h) / 2 - 3
+    if a.get("shape") == "pill":
+        # Wider than high: the games show it at 0.8 of its width, where it looks round.
+        glossy_rect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2, a.get("color", "sky"))
+        icon(ctx, a["icon"], w / 2, h / 2 - 2, r * 1.15)
+        return
     glossy_circle(ctx, w / 2, h / 2 - 1, r, a.get("color", "sky"))
     icon(ctx, a["icon"], w / 2, h / 2 - 1, r * 1.15)
 
@@ -1334,11 +1331,21 @@ def bingoline(ctx, w, h, a, recipe):
 @art("housefront")
 def housefront(ctx, w, h, a, recipe):
     # The front of the house: walls with holes left where the windows and speakers go.
-    top = 470
-    ctx.move_to(0, h - top)
-    ctx.line_to(w / 2, h - top - 120)
-    ctx.line_to(w, h - top)
-    ctx.close_path()
+    # The train of the end of the game rolls in at y 534 (cars 110 high), so the house stays below
+    # y 425 and the rails run above its roof.
+    top = 425
+    rail_y = h - 476
+    ctx.rectangle(0, rail_y + 6, w, h - top - rail_y - 6)
+    set_color(ctx, "#6FBF4E")
+    ctx.fill()
+    for x in range(0, w, 34):
+        ctx.rectangle(x, rail_y, 12, 14)
+        set_color(ctx, "#9A6B4F")
+        ctx.fill()
+    ctx.rectangle(0, rail_y - 2, w, 6)
+    set_color(ctx, "#6E7B85")
+    ctx.fill()
+    ctx.rectangle(-10, h - top - 30, w + 20, 34)
     fill_stroke(ctx, "red", darker("red", 0.3), 6)
     ctx.rectangle(0, h - top, w, top)
     fill_stroke(ctx, "#FFE0A8", "#D9A85A", 6)
