@@ -254,3 +254,27 @@ TEST(FontMap, APackWithoutUsableFontsMeasuresApproximatelyAndDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TtfFonts, RunsAreOrderedForReadingInEitherDirection) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        V visual;
+    } cases[] = {
+        {"hello world", {"hello world"}},
+        {"abc مرحبا", {"abc ", "مرحبا"}},
+        {"مرحبا abc", {"abc", "مرحبا "}},
+        // Numbers inside right-to-left text keep reading left to right.
+        {"عدد 123 تفاحة", {" تفاحة", "123", "عدد "}},
+        {"عدد ١٢٣", {"١٢٣", "عدد "}},
+        {"السعر 3.50", {"3.50", "السعر "}},
+        // Spaces between the two directions go with the paragraph's.
+        {"go שלום 42 עולם now", {"go ", " עולם", "42", "שלום ", " now"}},
+        {"שלום world עולם", {" עולם", "world", "שלום "}},
+    };
+    for (auto& c : cases) EXPECT_EQ(fonts->visualRuns("GROBOLD", c.text), c.visual) << c.text;
+}
+
+}  // namespace

@@ -61,6 +61,8 @@ public:
     ~TtfFontRasteriser() override = default;
     // The font file that draws `text` (the first run's), "" when no font file is available.
     virtual std::string fontFileFor(const std::string& font, const std::string& text) = 0;
+    // The runs of one line of `text` from left to right as they are drawn (each shaped on its own).
+    virtual std::vector<std::string> visualRuns(const std::string& font, const std::string& text) = 0;
     // Characters of `text` (spaces and controls aside) that no chosen font can draw.
     virtual int countMissingGlyphs(const std::string& font, const std::string& text) = 0;
     // False when not a single font file of the table could be found.

@@ -120,6 +120,8 @@ struct Run {
     std::string utf8;
     std::string script;
     bool rtl = false;
+    bool number = false;  // digits cut out of right-to-left text
+    int level = 0;        // embedding level: even left to right, odd right to left
     TTF_Font* font = nullptr;
     std::string file;  // font file name
     int width = 0, ascent = 0, height = 0;
@@ -250,6 +252,13 @@ public:
         // The first run in reading order.
         bool rtl = !line.runs.empty() && paragraphRtl_;
         return rtl ? line.runs.back().file : line.runs.front().file;
+    }
+
+    std::vector<std::string> visualRuns(const std::string& font, const std::string& text) override {
+        Line line = layout(font, 32, clean(sdl::decodeUtf8(text), false));
+        std::vector<std::string> out;
+        for (auto& r : line.runs) out.push_back(r.utf8);
+        return out;
     }
 
     int countMissingGlyphs(const std::string& font, const std::string& text) override {
@@ -401,6 +410,14 @@ private:
             if (runs.empty()) {
                 r.text = pending;
                 pending.clear();
+            } else if (runs.back().rtl != r.rtl && runs.front().rtl == r.rtl) {
+                // Spaces and marks between runs of the two directions take the paragraph's: here
+                // that is the new run's, so they move over to it.
+                std::u32string& prev = runs.back().text;
+                size_t keep = prev.size();
+                while (keep > 0 && isCommon(scriptOfCodePoint(prev[keep - 1])) && !isDigit(prev[keep - 1])) --keep;
+                r.text = prev.substr(keep);
+                prev.erase(keep);
             }
             r.text.push_back(c);
             runs.push_back(std::move(r));
@@ -460,13 +477,93 @@ private:
         TTF_SetFontDirection(f, r.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
     }
 
+    static bool isDigit(char32_t c) {
+        return (c >= U'0' && c <= U'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+    }
+
+    // Numbers inside right-to-left text still read left to right: they become runs of their own
+    // (with the font of the text around them). Separators between digits belong to the number.
+    static std::vector<Run> splitNumbers(std::vector<Run> runs) {
+        std::vector<Run> out;
+        for (auto& r : runs) {
+            if (!r.rtl) {
+                out.push_back(std::move(r));
+                continue;
+            }
+            const std::u32string& t = r.text;
+            size_t start = 0, i = 0;
+            auto piece = [&](size_t from, size_t to, bool number) {
+                if (to <= from) return;
+                Run p = r;
+                p.text = t.substr(from, to - from);
+                p.rtl = !number;
+                p.number = number;
+                p.missing = p.font ? countMissing(p.font, p.text) : 0;
+                out.push_back(std::move(p));
+            };
+            while (i < t.size()) {
+                if (!isDigit(t[i])) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < t.size() && (isDigit(t[j]) || ((t[j] == U'.' || t[j] == U',' || t[j] == U':' ||
+                                                          t[j] == 0x066B || t[j] == 0x066C) &&
+                                                         j + 1 < t.size() && isDigit(t[j + 1]))))
+                    ++j;
+                piece(start, i, false);
+                piece(i, j, true);
+                start = i = j;
+            }
+            piece(start, t.size(), false);
+        }
+        return out;
+    }
+
+    // Visual order of the runs of one line (the reordering of resolved levels, run by run): the
+    // paragraph takes the direction of its first run; right-to-left runs in a left-to-right
+    // paragraph sit at level 1 and the numbers after their letters at 2; in a right-to-left
+    // paragraph everything that reads left to right sits at level 2. From the highest level down to 1, every stretch of
+    // runs at that level or above is reversed.
+    void reorder(std::vector<Run>& runs) {
+        if (runs.empty()) return;
+        bool rtlParagraph = paragraphRtl_;
+        int maxLevel = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Run& r = runs[i];
+            if (rtlParagraph) {
+                r.level = r.rtl ? 1 : 2;
+            } else if (r.rtl) {
+                r.level = 1;
+            } else {
+                // A number after right-to-left letters reads inside their run.
+                r.level = r.number ? 2 : 0;
+            }
+            maxLevel = std::max(maxLevel, r.level);
+        }
+        for (int level = maxLevel; level >= 1; --level) {
+            size_t i = 0;
+            while (i < runs.size()) {
+                if (runs[i].level < level) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < runs.size() && runs[j].level >= level) ++j;
+                std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+                i = j;
+            }
+        }
+    }
+
     Line layout(const std::string& font, int px, const std::u32string& text) {
         Line line;
         const std::string& primary = fileForName(font);
         std::vector<Run> runs = splitRuns(text);
         paragraphRtl_ = !runs.empty() && runs.front().rtl;
+        for (auto& r : runs) chooseFont(r, primary, px);
+        runs = splitNumbers(std::move(runs));
         for (auto& r : runs) {
-            chooseFont(r, primary, px);
             r.utf8 = sdl::encodeUtf8(r.text);
             if (!r.font) continue;
             shapeFor(r.font, r);
@@ -476,7 +573,7 @@ private:
             r.height = TTF_FontHeight(r.font);
             line.width += r.width;
         }
-        if (paragraphRtl_) std::reverse(runs.begin(), runs.end());
+        reorder(runs);
         for (auto& r : runs) {
             if (!r.font) continue;
             line.ascent = std::max(line.ascent, r.ascent);
