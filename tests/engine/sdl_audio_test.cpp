@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/sdl_backends.hpp"
+#include "engine/engine.hpp"
 #include "engine/log.hpp"
 
 namespace {
@@ -147,6 +148,34 @@ TEST_F(MixerAudio, AMissingFileLogsOnceAndPlaysNothing) {
     std::ofstream(dir / "noise.mp3") << "not a sound";
     audio->playEffect(3, file("noise.mp3"), false);
     EXPECT_FALSE(audio->isEffectPlaying(3));
+}
+
+// The same through the engine's AudioEngine, which hands out the ids and logs every call.
+TEST_F(MixerAudio, TheGamesIdsStayDistinctAndStopOnlyTheirOwnSound) {
+    audio.reset();
+    eng::EngineConfig cfg;
+    cfg.audio = eng::makeMixerAudioDevice();
+    cfg.resourcePaths = {dir.string()};
+    cfg.dataDir = (dir / "data").string();
+    eng::Engine::boot(std::move(cfg));
+    auto& a = eng::audio();
+    uint32_t first = a.playEffect("long.wav");
+    uint32_t second = a.playEffect("long.wav");
+    uint32_t missing = a.playEffect("no such voice.mp3");
+    EXPECT_NE(first, second);
+    EXPECT_NE(missing, second);
+    EXPECT_TRUE(a.isEffectPlaying(first));
+    EXPECT_TRUE(a.isEffectPlaying(second));
+    EXPECT_FALSE(a.isEffectPlaying(missing));
+    a.stopEffect(first);
+    EXPECT_FALSE(a.isEffectPlaying(first));
+    EXPECT_TRUE(a.isEffectPlaying(second));
+    a.stopAllEffects();
+    EXPECT_FALSE(a.isEffectPlaying(second));
+    EXPECT_EQ(eng::events().effectsPlayed(), (std::vector<std::string>{"long.wav", "long.wav", "no such voice.mp3"}));
+    eng::Engine::shutdown();
+    ASSERT_EQ(warnings.size(), 1u) << "one warning for the missing file";
+    EXPECT_NE(warnings[0].find("no such voice.mp3"), std::string::npos);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kStartChannels = 32;
 constexpr int kMaxChannels = 256;
+constexpr size_t kCacheBytes = 64u * 1024 * 1024;
 
 int mixVolume(float v) {
     if (!std::isfinite(v)) v = 1.0f;
@@ -161,7 +162,29 @@ private:
         if (!c)
             logOnce(LogLevel::Warn, "audio:effect:" + path, "audio", "cannot play " + path + ": " + Mix_GetError());
         chunks_[path] = c;
+        if (c) {
+            cachedBytes_ += c->alen;
+            if (cachedBytes_ > kCacheBytes) trimCache(c);
+        }
         return c;
+    }
+
+    // Decoded sounds are kept for the next play, up to kCacheBytes; past that the ones not
+    // playing now are let go (a long session hears hundreds of different voices).
+    void trimCache(const Mix_Chunk* keep) {
+        std::vector<const Mix_Chunk*> playing;
+        for (int ch = 0; ch < channels_; ++ch)
+            if (Mix_Playing(ch)) playing.push_back(Mix_GetChunk(ch));
+        for (auto it = chunks_.begin(); it != chunks_.end() && cachedBytes_ > kCacheBytes / 2;) {
+            Mix_Chunk* c = it->second;
+            if (!c || c == keep || std::find(playing.begin(), playing.end(), c) != playing.end()) {
+                ++it;
+                continue;
+            }
+            cachedBytes_ -= c->alen;
+            Mix_FreeChunk(c);
+            it = chunks_.erase(it);
+        }
     }
 
     int freeChannel() {
@@ -197,6 +220,7 @@ private:
     std::vector<Slot> slots_;
     std::unordered_map<uint32_t, Where> ids_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    size_t cachedBytes_ = 0;
     Mix_Music* music_ = nullptr;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     bool musicPaused_ = false, effectsPaused_ = false;
