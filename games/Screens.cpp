@@ -1,9 +1,13 @@
 #include "games/Screens.hpp"
 
+#include "menus/Level_Screen.hpp"
 #include "menus/Main_Screen.hpp"
+#include "menus/Player_Selection_View.hpp"
 #include "shell/ScreenDirectory.hpp"
 
 void registerLumirrowScreens() {
     // Each screen adds itself here as it is built.
     registerScreen(ScreenId::Main_Screen, [] { return Main_Screen::createScene(); });
+    registerScreen(ScreenId::Player_Selection_View, [] { return Player_Selection_View::createScene(); });
+    registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
 }

@@ -41,3 +41,8 @@ std::shared_ptr<eng::Scene> makeGameScreen(int level) {
     }
     return it->second();
 }
+
+bool hasGameScreen(int level) {
+    auto it = games().find(level);
+    return it != games().end() && it->second;
+}

@@ -25,3 +25,5 @@ void registerGameScreen(int selectedLevel, SceneFactory factory);
 // A new scene of the screen; null (with one logged warning) when nothing is registered for it.
 std::shared_ptr<eng::Scene> makeScreen(ScreenId id);
 std::shared_ptr<eng::Scene> makeGameScreen(int selectedLevel);
+// Whether a game is registered for the number (without making its scene).
+bool hasGameScreen(int selectedLevel);

@@ -1,0 +1,351 @@
+#include "menus/Player_Selection_View.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "bridge/GoogleAnalytics.hpp"
+#include "bridge/demoClass.hpp"
+#include "engine/actions.hpp"
+#include "engine/engine.hpp"
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "menus/MenuStandIns.hpp"
+#include "shell/Globals.hpp"
+#include "shell/Layout.hpp"
+#include "shell/MultiLanguage.hpp"
+#include "shell/ScreenDirectory.hpp"
+
+namespace {
+
+constexpr const char* kTag = "Player_Selection_View";
+
+// A gear's endless turn, at 0.6 of its own pace.
+eng::ActionPtr turning(float seconds, float degrees) {
+    return eng::Speed::create(eng::RepeatForever::create(eng::RotateBy::create(seconds, degrees)), 0.6f);
+}
+
+// The title's pulse.
+eng::ActionPtr pulsing() {
+    const float s = SCALEXY();
+    return eng::Speed::create(
+        eng::RepeatForever::create(eng::EaseBackOut::create(eng::Sequence::create(
+            {eng::ScaleTo::create(0.5f, s * 0.95f), eng::ScaleTo::create(0.5f, s), eng::ScaleTo::create(0.5f, s)}))),
+        0.6f);
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Scene> Player_Selection_View::createScene() {
+    auto scene = eng::Scene::create();
+    if (auto layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+std::shared_ptr<Player_Selection_View> Player_Selection_View::create() {
+    return eng::createNode<Player_Selection_View>();
+}
+
+bool Player_Selection_View::init() {
+    const eng::Size W = My_ScreenSize;
+    const float shift = static_cast<float>(I5_Width);
+    // "x + I5_Width": the shift is added after scaling.
+    auto atShifted = [shift](float x, float y, float sign) { return eng::Vec2(POSX() * x + sign * shift, POSY() * y); };
+
+    // 1.
+    Allowmul = false;
+    eng::audio().stopAllEffects();
+    demoClass::TESKPromotion_ShowHomeScreenPopup(false);
+    GoogleAnalytics::sendScreen("Lumirrow_Player_Selection_View");
+
+    // 2.
+    setKeypadEnabled(false);
+    setTouchEnabled(true);
+
+    // 3. The particle layer.
+    auto particles = standin::createParticleLayer();  // ADAPTER: ParticleSetup::create()
+    particleLayer_ = particles;
+    addChild(particles, 100);
+
+    // 4. Background.
+    if (isIphone5) {
+        setPositionX(getPositionX() + shift);
+        auto bg = eng::Sprite::create("Player_Selection_BG_iphone.png");
+        bg->setPosition(W.width / 2, W.height / 2);
+        background_ = bg.get();
+        addChild(bg);
+    } else {
+        auto bg = eng::Sprite::create("Player_Selection_BG.png");
+        fillScreen(*bg);
+        background_ = bg.get();
+        addChild(bg);
+    }
+
+    // 5.
+    demoClass::TESKPromotion_HideMoreButton();
+
+    // 6. The in-game panel: its loading screen covers this screen until AfterLoading.
+    auto panel = standin::createSettingPanel();  // ADAPTER: SettingPanel::create()
+    settingPanel_ = panel;
+    addChild(panel, 100);
+
+    // 7. Back gears: created, placed, set turning.
+    for (auto& gear : backGears_) {
+        auto sprite = eng::Sprite::create("Player_Selection_BG_Gear.png");
+        gear = sprite.get();
+        addChild(sprite);
+    }
+    backGears_[0]->setPosition(atPos(333, 79));
+    backGears_[1]->setPosition(atPos(577, 138));
+    backGears_[2]->setPosition(atShifted(787, 81, +1));
+    backGears_[3]->setPosition(atShifted(959, 181, +1));
+    backGears_[4]->setPosition(atPos(108, 121));
+    backGears_[5]->setPosition(atShifted(204, 692, -1));
+    backGears_[6]->setPosition(atShifted(867, 703, +1));
+    for (auto* gear : backGears_) setUniformlyScaledBy(*gear, 1);
+    backGears_[0]->runAction(turning(3.5f, -360));
+    backGears_[1]->runAction(turning(3.5f, -360));
+    backGears_[2]->runAction(turning(3.5f, 360));
+    backGears_[3]->runAction(turning(3.5f, 360));
+    backGears_[4]->runAction(turning(3.5f, -360));
+    backGears_[5]->runAction(turning(3.5f, -360));
+    backGears_[6]->runAction(turning(3.5f, -360));
+
+    // Middle gears: pictures 1, 2, 3, 4, 4.
+    constexpr int kMiddlePicture[5] = {1, 2, 3, 4, 4};
+    for (int n = 0; n < 5; ++n) {
+        char file[48];
+        std::snprintf(file, sizeof file, "Player_Selection_Gear_%d.png", kMiddlePicture[n]);
+        auto sprite = eng::Sprite::create(file);
+        middleGears_[n] = sprite.get();
+        addChild(sprite);
+    }
+    middleGears_[0]->setPosition(atShifted(933, 34, +1));
+    middleGears_[1]->setPosition(atShifted(128, 46, -1));
+    middleGears_[2]->setPosition(atPos(511, 134));
+    middleGears_[3]->setPosition(atShifted(88, 682, -1));
+    middleGears_[4]->setPosition(atShifted(845, 682, +1));
+    for (auto* gear : middleGears_) setUniformlyScaledBy(*gear, 1);
+    middleGears_[0]->runAction(turning(4.2f, -360));
+    for (int n = 1; n < 5; ++n) middleGears_[n]->runAction(turning(4.2f, 360));
+
+    // Front part.
+    if (isIphone5) {
+        auto front = eng::Sprite::create("Player_Selection_Front_Part_iphone.png");
+        front->setPosition(W.width / 2, POSY() * 370);
+        frontPart_ = front.get();
+        addChild(front);
+    } else {
+        auto front = eng::Sprite::create("Player_Selection_Front_Part.png");
+        front->setPosition(W.width / 2, POSY() * 370);
+        setScaledBy(*front, 1);
+        frontPart_ = front.get();
+        addChild(front);
+    }
+
+    // Front gears: each added as it is made; the 3.0 s turns, started last, decide the angle seen.
+    for (auto& gear : frontGears_) {
+        auto sprite = eng::Sprite::create("Player_Selection_Front_Part_Gear.png");
+        gear = sprite.get();
+        addChild(sprite);
+    }
+    frontGears_[0]->setPosition(atPos(124, 435));
+    frontGears_[1]->setPosition(atPos(544, 280));
+    frontGears_[2]->setPosition(atPos(875, 260));
+    frontGears_[3]->setPosition(atPos(937, 423));
+    frontGears_[4]->setPosition(atPos(413, 500));
+    frontGears_[5]->setPosition(atPos(-8, 240));
+    setUniformlyScaledBy(*frontGears_[0], 1);
+    setUniformlyScaledBy(*frontGears_[1], 0.8f);
+    setUniformlyScaledBy(*frontGears_[2], 0.6f);
+    setUniformlyScaledBy(*frontGears_[3], 0.8f);
+    setUniformlyScaledBy(*frontGears_[4], 0.6f);
+    setUniformlyScaledBy(*frontGears_[5], 0.6f);
+    for (int n = 0; n < 6; ++n) frontGears_[n]->runAction(turning(4.0f, n < 2 ? -360 : 360));
+    for (int n = 0; n < 6; ++n) frontGears_[n]->runAction(turning(3.0f, n < 2 ? -360 : 360));
+
+    // Name-box pictures, character panels, edit icons, characters.
+    constexpr eng::Vec2 kNameBox[2] = {{291, 213}, {707, 213}};
+    constexpr eng::Vec2 kPanel[2] = {{290, 400}, {705, 400}};
+    constexpr eng::Vec2 kEditIcon[2] = {{196, 215}, {612, 215}};
+    constexpr eng::Vec2 kCharacter[2] = {{290, 400}, {705, 400}};
+    for (int k = 0; k < 2; ++k) {
+        auto box = eng::Sprite::create("Player_Selection_User_Name_Box.png");
+        box->setPosition(atPos(kNameBox[k].x, kNameBox[k].y));
+        setScaledBy(*box, 1);
+        nameBoxPictures_[k] = box.get();
+        addChild(box);
+    }
+    for (int k = 0; k < 2; ++k) {
+        auto panelSprite = eng::Sprite::create("Player_Selection_Character_Panel.png");
+        panelSprite->setPosition(atPos(kPanel[k].x, kPanel[k].y));
+        setUniformlyScaledBy(*panelSprite, 1);
+        characterPanels_[k] = panelSprite.get();
+        addChild(panelSprite);
+    }
+    for (int k = 0; k < 2; ++k) {
+        auto icon = eng::Sprite::create("Player_Selection_Edite_Name_Icone.png");
+        icon->setPosition(atPos(kEditIcon[k].x, kEditIcon[k].y));
+        setUniformlyScaledBy(*icon, 1);
+        editIcons_[k] = icon.get();
+        addChild(icon);
+    }
+    for (int k = 0; k < 2; ++k) {
+        char file[48];
+        std::snprintf(file, sizeof file, "Player_Selection_Character_%d.png", k + 1);
+        auto sprite = eng::Sprite::create(file);
+        sprite->setPosition(atPos(kCharacter[k].x, kCharacter[k].y));
+        setUniformlyScaledBy(*sprite, 1);
+        characters_[k] = sprite.get();
+        addChild(sprite);
+    }
+
+    // 8. The title, twice: a coloured copy under a white one 5 units higher.
+    const std::string title = TeskMultiLanguageString("Select a Character");
+    auto labelA = eng::Label::create(title, "Debussy", 60);
+    labelA->setColor(eng::Color3B{237, 5, 233});
+    wrapText(*labelA, 550, 130);
+    labelA->setPosition(atPos(470, 677));
+    setUniformlyScaledBy(*labelA, 1);
+    titleA_ = labelA.get();
+    addChild(labelA);
+    auto labelB = eng::Label::create(title, "Debussy", 60);
+    wrapText(*labelB, 550, 130);
+    labelB->setPosition(atPos(470, 682));
+    setUniformlyScaledBy(*labelB, 1);
+    titleB_ = labelB.get();
+    addChild(labelB);
+    titleB_->runAction(pulsing());
+    titleA_->runAction(pulsing());
+
+    // 9. Home and language buttons.
+    auto home = eng::Sprite::create("home.png");
+    home->setPosition(atShifted(60, 700, -1));
+    setUniformlyScaledBy(*home, isIphone5 ? 1.2f : 1.0f);
+    homeButton_ = home.get();
+    addChild(home);
+    auto language = eng::Sprite::create("Main_multi.png");
+    language->setPosition(atShifted(170, 700, -1));
+    setUniformlyScaledBy(*language, isIphone5 ? 1.35f : 1.15f);
+    languageButton_ = language.get();
+    addChild(language);
+
+    // 10.
+    scheduleScaleMyView();
+    ScaleMyView_Init();
+
+    // 11.
+    scheduleOnce("CreatEditBox", [this](float) { CreatEditBox(); }, 3.0f);
+    scheduleOnce("AfterLoading", [this](float) { AfterLoading(); }, 5.0f);
+    return true;
+}
+
+void Player_Selection_View::CreatEditBox() {
+    Player1 = eng::store().getStringForKey("Player1");
+    Player2 = eng::store().getStringForKey("Player2");
+    baseFontSize_ = 27.0f;
+}
+
+void Player_Selection_View::AfterLoading() {
+    // 1.
+    setKeypadEnabled(true);
+    eng::audio().setEffectsVolume(isEffect_SoundOn == 1 ? 1.0f : 0.0f);
+    // 2.
+    schedule("IdealBtnEffectp", [this](float) { IdealBtnEffectp(); }, 4.0f);
+    scheduleOnce("start_vocal", [this](float) { start_vocal(); }, 0.5f);
+    if (auto panel = settingPanel_.lock()) panel->removeFromParent();
+}
+
+void Player_Selection_View::start_vocal() {
+    demoClass::TESKPromotion_ShowMoreButton();
+    eng::audio().playEffect("CHOOSE YOUR FAVORITE CHARACTER.mp3");
+}
+
+void Player_Selection_View::IdealBtnEffectp() {
+    homeButton_->runAction(eng::Sequence::create({eng::RotateTo::create(2.0f, 15), eng::RotateTo::create(2.0f, 0)}));
+    languageButton_->runAction(
+        eng::Sequence::create({eng::RotateTo::create(2.0f, -15), eng::RotateTo::create(2.0f, 0)}));
+}
+
+void Player_Selection_View::LEvelScreen() {
+    if (auto scene = makeScreen(ScreenId::Level_Screen)) eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
+}
+
+void Player_Selection_View::keyPadTouch() { setKeypadEnabled(true); }
+
+void Player_Selection_View::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
+    if (touches.empty()) return;
+    touchPoint_ = convertToNodeSpace(touches.front()->getLocation());
+    if (isMultiLanguagePopupOpen) return;
+    const eng::Vec2 p = touchPoint_;
+    const float s = SCALEXY();
+
+    // 1. A character: that player plays.
+    for (int k = 1; k <= 2; ++k) {
+        eng::Sprite* who = characters_[k - 1];
+        if (!who->getBoundingBox().containsPoint(p)) continue;
+        lblvalue = k - 1;
+        eng::audio().playEffect("particle.mp3");
+        auto burst = standin::createParticleSystem("ToolCompleteParticle.plist");  // ADAPTER
+        burst->setPosition(who->getPosition());
+        addChild(burst, 500);
+        demoClass::TESKPromotion_HideMoreButton();
+        setTouchEnabled(false);
+        scheduleOnce("LEvelScreen", [this](float) { LEvelScreen(); }, 0.2f);
+    }
+
+    // 2. Home button.
+    if (homeButton_->getBoundingBox().containsPoint(p)) {
+        demoClass::TESKPromotion_HideMoreButton();
+        if (!isIphone5) {
+            homeButton_->runAction(eng::EaseBackOut::create(
+                eng::Sequence::create({eng::ScaleTo::create(0.1f, s * 1.1f), eng::ScaleTo::create(0.1f, s)})));
+        } else {
+            homeButton_->runAction(
+                eng::Sequence::create({eng::ScaleTo::create(0.2f, s * 0.9f), eng::ScaleTo::create(0.2f, s * 1.2f)}));
+        }
+        setTouchEnabled(false);
+        eng::audio().playEffect("Other button.mp3");
+        if (auto scene = makeScreen(ScreenId::Main_Screen)) eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
+    } else if (languageButton_->getBoundingBox().containsPoint(p)) {
+        // 3. Language button: the popup.
+        setTouchEnabled(false);
+        eng::audio().stopAllEffects();
+        eng::audio().playEffect("Other button.mp3");
+        scheduleOnce("setTouch", [this](float) { setTouchEnabled(true); }, 1.5f);
+        if (!isIphone5) {
+            languageButton_->runAction(
+                eng::Sequence::create({eng::ScaleTo::create(0.1f, s), eng::ScaleTo::create(0.1f, s * 1.15f)}));
+        } else {
+            languageButton_->runAction(
+                eng::Sequence::create({eng::ScaleTo::create(0.1f, s * 1.1f), eng::ScaleTo::create(0.1f, s * 1.35f)}));
+        }
+        demoClass::TESKPromotion_HideMoreButton();
+        auto popup = standin::createLanguagePopup();  // ADAPTER: LanguageSelection::create()
+        languagePopup_ = popup;
+        addChild(popup, 100);
+    }
+}
+
+void Player_Selection_View::onTouchesMoved(const std::vector<eng::Touch*>& touches) {
+    if (touches.empty()) return;
+    touchPoint_ = convertToNodeSpace(touches.front()->getLocation());
+}
+
+void Player_Selection_View::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
+    if (!touches.empty()) touchPoint_ = convertToNodeSpace(touches.front()->getLocation());
+    ENG_LOGD(kTag, "ccp(POSX*%2.0f,POSY*%2.0f)", touchPoint_.x, touchPoint_.y);
+}
+
+void Player_Selection_View::onKeyBackClicked() {
+    if (isMultiLanguagePopupOpen) {
+        isMultiLanguagePopupOpen = false;
+        if (auto popup = languagePopup_.lock()) popup->removeFromParent();
+        demoClass::TESKPromotion_ShowMoreButton();
+        return;
+    }
+    unschedule("start_vocal");
+    demoClass::TESKPromotion_HideMoreButton();
+    setKeypadEnabled(false);
+    eng::audio().stopAllEffects();
+    if (auto scene = makeScreen(ScreenId::Main_Screen)) eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
+}
