@@ -8,7 +8,10 @@
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "menus/LanguageSelection.hpp"
 #include "menus/MenuStandIns.hpp"
+#include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -119,15 +122,15 @@ bool Level_Screen::init() {
     demoClass::TESKPromotion_HideMoreButton();
 
     // 5. The in-game panel: its loading screen covers this screen until AfterLoading.
-    auto panel = standin::createSettingPanel();  // ADAPTER: SettingPanel::create()
-    settingPanel_ = panel;
+    auto panel = SettingPanel::create();
+    lvlsetting = panel;
     addChild(panel, 100);
 
     // 6.
     var_touch_case = eng::store().getIntegerForKey("var_touch_case");
 
     // 7. Snow.
-    auto snow = standin::createParticleSystem("FlashcardMainScreenSnow.plist");  // ADAPTER
+    auto snow = eng::ParticleSystem::create("FlashcardMainScreenSnow.plist");
     snow->setScale(POSX(), POSY());
     snow->setPosition(atPos(256, 0));
     snow_ = snow.get();
@@ -286,7 +289,7 @@ void Level_Screen::AfterLoading() {
     scheduleOnce("keyPadTouch", [this](float) { keyPadTouch(); }, 0.7f);
 
     // 9. The loading panel goes.
-    if (auto panel = settingPanel_.lock()) panel->removeFromParent();
+    if (auto panel = lvlsetting.lock()) panel->removeFromParent();
 }
 
 void Level_Screen::CreateLevel() {
@@ -389,8 +392,8 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 eng::Sequence::create({eng::ScaleTo::create(0.1f, s * 1.1f), eng::ScaleTo::create(0.1f, s * 1.35f)}));
         }
         demoClass::TESKPromotion_HideMoreButton();
-        auto popup = standin::createLanguagePopup();  // ADAPTER: LanguageSelection::create()
-        languagePopup_ = popup;
+        auto popup = LanguageSelection::create();
+        lang = popup;
         addChild(popup, 100);
     }
 
@@ -521,7 +524,7 @@ void Level_Screen::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 void Level_Screen::onKeyBackClicked() {
     if (isMultiLanguagePopupOpen) {
         isMultiLanguagePopupOpen = false;
-        if (auto popup = languagePopup_.lock()) popup->removeFromParent();
+        if (auto popup = lang.lock()) popup->removeFromParent();
         demoClass::TESKPromotion_ShowMoreButton();
         return;
     }

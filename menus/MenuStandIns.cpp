@@ -13,11 +13,6 @@ void notYet(const char* piece) {
 }
 }  // namespace
 
-std::shared_ptr<eng::Node> createSettingPanel() {
-    notYet("SettingPanel");
-    return eng::Layer::create();
-}
-
 std::shared_ptr<eng::Node> createParticleLayer() {
     notYet("ParticleSetup");
     auto layer = eng::Layer::create();
@@ -26,18 +21,6 @@ std::shared_ptr<eng::Node> createParticleLayer() {
 }
 
 void resetParticle(eng::Node*, eng::Vec2) { notYet("ParticleSetup"); }
-
-std::shared_ptr<eng::Node> createParticleSystem(const std::string& plist) {
-    notYet("ParticleSystem");
-    auto node = eng::Node::create();
-    node->setName(plist);
-    return node;
-}
-
-std::shared_ptr<eng::Node> createLanguagePopup() {
-    notYet("LanguageSelection");
-    return eng::Layer::create();
-}
 
 eng::FiniteActionPtr createSoundAction(const std::string& file, float seconds) {
     notYet("SoundAction");

@@ -1,6 +1,5 @@
-// ADAPTER — temporary stand-ins for pieces that other parts of the code base are about to provide:
-// the in-game panel (menus/SettingPanel.hpp), the particle layer and the sound action (effects/),
-// particle systems (engine/particles/) and the language popup (menus/LanguageSelection.hpp).
+// ADAPTER — temporary stand-ins for pieces that another part of the code base is about to provide:
+// the particle layer and the sound action (effects/).
 //
 // Each function names the call it stands for. They do the least that keeps the player selection
 // and game selection screens running (an empty node, a plain delay); none of them imitates the
@@ -17,19 +16,10 @@
 
 namespace standin {
 
-// SettingPanel::create(): the panel whose loading screen covers a screen while it loads.
-std::shared_ptr<eng::Node> createSettingPanel();
-
 // ParticleSetup::create(): the screen's particle layer.
 std::shared_ptr<eng::Node> createParticleLayer();
 // ParticleSetup::ResetParticle(false, point, 0) on that layer: the small burst at a point.
 void resetParticle(eng::Node* particleLayer, eng::Vec2 point);
-
-// eng::ParticleSystem::create(plist).
-std::shared_ptr<eng::Node> createParticleSystem(const std::string& plist);
-
-// LanguageSelection::create(): the language popup.
-std::shared_ptr<eng::Node> createLanguagePopup();
 
 // SoundAction::create(file, seconds): plays the effect for the action's duration.
 eng::FiniteActionPtr createSoundAction(const std::string& file, float seconds);

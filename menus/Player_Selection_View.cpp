@@ -9,7 +9,10 @@
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "menus/LanguageSelection.hpp"
 #include "menus/MenuStandIns.hpp"
+#include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -84,8 +87,8 @@ bool Player_Selection_View::init() {
     demoClass::TESKPromotion_HideMoreButton();
 
     // 6. The in-game panel: its loading screen covers this screen until AfterLoading.
-    auto panel = standin::createSettingPanel();  // ADAPTER: SettingPanel::create()
-    settingPanel_ = panel;
+    auto panel = SettingPanel::create();
+    selssetting = panel;
     addChild(panel, 100);
 
     // 7. Back gears: created, placed, set turning.
@@ -252,7 +255,7 @@ void Player_Selection_View::AfterLoading() {
     // 2.
     schedule("IdealBtnEffectp", [this](float) { IdealBtnEffectp(); }, 4.0f);
     scheduleOnce("start_vocal", [this](float) { start_vocal(); }, 0.5f);
-    if (auto panel = settingPanel_.lock()) panel->removeFromParent();
+    if (auto panel = selssetting.lock()) panel->removeFromParent();
 }
 
 void Player_Selection_View::start_vocal() {
@@ -285,7 +288,7 @@ void Player_Selection_View::onTouchesBegan(const std::vector<eng::Touch*>& touch
         if (!who->getBoundingBox().containsPoint(p)) continue;
         lblvalue = k - 1;
         eng::audio().playEffect("particle.mp3");
-        auto burst = standin::createParticleSystem("ToolCompleteParticle.plist");  // ADAPTER
+        auto burst = eng::ParticleSystem::create("ToolCompleteParticle.plist");
         burst->setPosition(who->getPosition());
         addChild(burst, 500);
         demoClass::TESKPromotion_HideMoreButton();
@@ -320,8 +323,8 @@ void Player_Selection_View::onTouchesBegan(const std::vector<eng::Touch*>& touch
                 eng::Sequence::create({eng::ScaleTo::create(0.1f, s * 1.1f), eng::ScaleTo::create(0.1f, s * 1.35f)}));
         }
         demoClass::TESKPromotion_HideMoreButton();
-        auto popup = standin::createLanguagePopup();  // ADAPTER: LanguageSelection::create()
-        languagePopup_ = popup;
+        auto popup = LanguageSelection::create();
+        lang1 = popup;
         addChild(popup, 100);
     }
 }
@@ -339,7 +342,7 @@ void Player_Selection_View::onTouchesEnded(const std::vector<eng::Touch*>& touch
 void Player_Selection_View::onKeyBackClicked() {
     if (isMultiLanguagePopupOpen) {
         isMultiLanguagePopupOpen = false;
-        if (auto popup = languagePopup_.lock()) popup->removeFromParent();
+        if (auto popup = lang1.lock()) popup->removeFromParent();
         demoClass::TESKPromotion_ShowMoreButton();
         return;
     }

@@ -65,8 +65,6 @@ private:
     // The touch point of the current touch, in layer coordinates.
     eng::Vec2 touchPoint_;
 
-    // ADAPTER (menus/MenuStandIns.hpp): the panel, particle layer and popup until their classes land.
-    std::weak_ptr<eng::Node> settingPanel_;
+    // ADAPTER (menus/MenuStandIns.hpp): the particle layer until ParticleSetup lands.
     std::weak_ptr<eng::Node> particleLayer_;
-    std::weak_ptr<eng::Node> languagePopup_;
 };

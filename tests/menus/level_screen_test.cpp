@@ -10,7 +10,9 @@
 
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
+#include "menus/LanguageSelection.hpp"
 #include "menus/Level_Screen.hpp"
+#include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "tests/menus/level_fixture.hpp"
@@ -357,11 +359,15 @@ TEST_F(LevelScreenTest, IconOfAGameNotInTheBuildOnlyAnswers) {
 }
 
 TEST_F(LevelScreenTest, IconTapsAreIgnoredWhileThePopupIsOpen) {
-    RegisteredStub game(2, "ListenAndTapStandIn");
+    RegisteredStub game(7, "MatchingStandIn");
     openReady();
-    isMultiLanguagePopupOpen = true;
+    h.tap(screen->languageButton());
+    h.advance(1.5);
+    ASSERT_TRUE(isMultiLanguagePopupOpen);
+    Allowmul = false;  // even so
     const double t0 = h.time();
-    const eng::Sprite* icon = screen->gameIcon(2);
+    // Places outside the popup's list, so the taps reach this screen.
+    const eng::Sprite* icon = screen->gameIcon(7);
     for (eng::Vec2 p : {eng::Vec2(icon->getPositionX(), icon->getPositionY() + 20), screen->groupCircle(3)->getPosition(),
                         screen->backButton()->getPosition(), screen->languageButton()->getPosition()})
         h.tap(p);
@@ -374,7 +380,12 @@ TEST_F(LevelScreenTest, IconTapsAreIgnoredWhileThePopupIsOpen) {
 TEST_F(LevelScreenTest, AfterThePopupClosedByBackKeyTheFirstIconTapIsIgnored) {
     RegisteredStub game(2, "ListenAndTapStandIn");
     openReady();
-    Allowmul = true;  // the popup was closed with the back key: it leaves Allowmul set
+    h.tap(screen->languageButton());
+    EXPECT_TRUE(Allowmul);
+    h.advance(1.5);
+    h.back();  // closes the popup and leaves Allowmul set
+    ASSERT_EQ(h.find<LanguageSelection>(), nullptr);
+    EXPECT_TRUE(Allowmul);
     eng::Sprite* icon = screen->gameIcon(2);
     const eng::Vec2 p(icon->getPositionX(), icon->getPositionY() + 20);
     const double t0 = h.time();
@@ -385,6 +396,41 @@ TEST_F(LevelScreenTest, AfterThePopupClosedByBackKeyTheFirstIconTapIsIgnored) {
     EXPECT_FALSE(Allowmul);
     h.tap(p);
     ASSERT_EQ(menus_test::scenesEntered(h, t0).size(), 1u);
+}
+
+TEST_F(LevelScreenTest, AfterThePopupClosedByItsButtonIconsWorkAtOnce) {
+    RegisteredStub game(2, "ListenAndTapStandIn");
+    openReady();
+    h.tap(screen->languageButton());
+    h.advance(1.5);
+    auto* popup = h.find<LanguageSelection>();
+    ASSERT_NE(popup, nullptr);
+    h.tap(popup->closeButton);
+    EXPECT_EQ(h.find<LanguageSelection>(), nullptr);
+    EXPECT_FALSE(Allowmul);
+    EXPECT_FALSE(isMultiLanguagePopupOpen);
+    const double t0 = h.time();
+    eng::Sprite* icon = screen->gameIcon(2);
+    h.tap(eng::Vec2(icon->getPositionX(), icon->getPositionY() + 20));
+    ASSERT_EQ(menus_test::scenesEntered(h, t0).size(), 1u);
+}
+
+TEST_F(LevelScreenTest, LoadingPanelCoversTheScreenForFiveSeconds) {
+    open();
+    ASSERT_NE(h.find<SettingPanel>(), nullptr);
+    EXPECT_EQ(lvlsetting.lock().get(), h.find<SettingPanel>());
+    // The loading picture takes the touches where it covers the screen: all of it with the pack's art.
+    if (eng::resources().exists("Main_bg.png")) {
+        clock.advanceTo(3.0);
+        const double t0 = h.time();
+        h.tap(screen->groupCircle(2));
+        EXPECT_TRUE(h.effectsPlayed(t0).empty());
+        EXPECT_EQ(yes_button_show[2 * 2 + 0], 0);
+    }
+    clock.advanceTo(5.0);
+    EXPECT_EQ(h.find<SettingPanel>(), nullptr);
+    h.tap(screen->groupCircle(2));
+    EXPECT_EQ(yes_button_show[2 * 2 + 0], 1);
 }
 
 // --- buttons and back key --------------------------------------------------------------------------------
@@ -423,10 +469,12 @@ TEST_F(LevelScreenTest, BackKeyWithThePopupOpenClosesOnlyThePopup) {
     openReady();
     h.tap(screen->languageButton());
     h.frames(1);
+    ASSERT_NE(h.find<LanguageSelection>(), nullptr);
+    EXPECT_TRUE(isMultiLanguagePopupOpen);
     const double t0 = h.time();
-    isMultiLanguagePopupOpen = true;  // as the popup sets it
     h.back();
     EXPECT_FALSE(isMultiLanguagePopupOpen);
+    EXPECT_EQ(h.find<LanguageSelection>(), nullptr);
     EXPECT_EQ(menus_test::platformMethods(h, t0), (std::vector<std::string>{"showMore"}));
     EXPECT_TRUE(menus_test::scenesEntered(h, t0).empty());
     h.advance(2.0);
@@ -440,7 +488,11 @@ TEST_F(LevelScreenTest, LanguageButtonOpensThePopupAndBlocksTouches) {
     h.tap(screen->languageButton());
     EXPECT_EQ(h.effectsPlayed(t0), (std::vector<std::string>{"Other button.mp3"}));
     EXPECT_EQ(screen->getChildrenCount(), children + 1);
-    EXPECT_EQ(screen->getChildren().back()->getLocalZOrder(), 100);
+    ASSERT_NE(h.find<LanguageSelection>(), nullptr);
+    EXPECT_EQ(h.find<LanguageSelection>()->getParent(), screen);
+    EXPECT_EQ(h.find<LanguageSelection>()->getLocalZOrder(), 100);
+    EXPECT_EQ(lang.lock().get(), h.find<LanguageSelection>());
+    EXPECT_TRUE(Allowmul);
     EXPECT_FALSE(screen->isTouchEnabled());
     h.advance(1.5 - 1.0 / 60);
     EXPECT_FALSE(screen->isTouchEnabled());

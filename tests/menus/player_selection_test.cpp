@@ -9,7 +9,9 @@
 
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
+#include "menus/LanguageSelection.hpp"
 #include "menus/Player_Selection_View.hpp"
+#include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "tests/menus/level_fixture.hpp"
@@ -52,8 +54,9 @@ TEST_F(PlayerSelectionTest, StartTellsThePlatformAndAnalytics) {
     const double t0 = h.time();
     ASSERT_NE(open(), nullptr);
     EXPECT_FALSE(Allowmul);
+    // Then the in-game panel hides the promotion button once more as it is created.
     EXPECT_EQ(menus_test::platformMethods(h, t0),
-              (std::vector<std::string>{"mainScreenFalse", "sendScreen", "hideMore"}));
+              (std::vector<std::string>{"mainScreenFalse", "sendScreen", "hideMore", "hideMore"}));
     EXPECT_EQ(h.platformCalls(t0)[1].arg, "Lumirrow_Player_Selection_View");
     EXPECT_TRUE(screen->isTouchEnabled());
     EXPECT_FALSE(screen->isKeypadEnabled());
@@ -159,6 +162,21 @@ TEST_F(PlayerSelectionTest, TitlePulses) {
     EXPECT_NEAR(screen->titleA()->getScaleY(), 1.0f, 1e-3f);
 }
 
+TEST_F(PlayerSelectionTest, LoadingPanelCoversTheScreenForFiveSeconds) {
+    open();
+    ASSERT_NE(h.find<SettingPanel>(), nullptr);
+    EXPECT_EQ(selssetting.lock().get(), h.find<SettingPanel>());
+    if (eng::resources().exists("Main_bg.png")) {
+        clock.advanceTo(2.0);
+        h.tap(screen->character(2));
+        EXPECT_EQ(lblvalue, 0);
+    }
+    clock.advanceTo(5.0);
+    EXPECT_EQ(h.find<SettingPanel>(), nullptr);
+    h.tap(screen->character(2));
+    EXPECT_EQ(lblvalue, 1);
+}
+
 // --- characters -------------------------------------------------------------------------------------------
 
 class PlayerSelectionCharacterTest : public PlayerSelectionTest, public ::testing::WithParamInterface<int> {};
@@ -196,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Slot, PlayerSelectionCharacterTest, ::testing::Values(1
 TEST_F(PlayerSelectionTest, TapsAreIgnoredWhileThePopupIsOpen) {
     RegisteredStub main(ScreenId::Main_Screen, "MainStandIn");
     openReady();
-    isMultiLanguagePopupOpen = true;
+    isMultiLanguagePopupOpen = true;  // the flag alone: the characters lie under the popup's list
     const double t0 = h.time();
     h.tap(screen->character(2));
     h.tap(screen->homeButton());
@@ -230,7 +248,9 @@ TEST_F(PlayerSelectionTest, LanguageButtonOpensThePopupOnceIn1_5Seconds) {
     h.tap(screen->languageButton());
     EXPECT_EQ(h.effectsPlayed(t0), (std::vector<std::string>{"Other button.mp3"}));
     EXPECT_EQ(screen->getChildrenCount(), children + 1);
-    EXPECT_EQ(screen->getChildren().back()->getLocalZOrder(), 100);
+    ASSERT_NE(h.find<LanguageSelection>(), nullptr);
+    EXPECT_EQ(h.find<LanguageSelection>()->getLocalZOrder(), 100);
+    isMultiLanguagePopupOpen = false;  // even with the flag down, touches stay off for 1.5 s
     h.tap(screen->languageButton());
     EXPECT_EQ(screen->getChildrenCount(), children + 1);
     h.advance(1.5 - 2.0 / 60);
@@ -240,17 +260,48 @@ TEST_F(PlayerSelectionTest, LanguageButtonOpensThePopupOnceIn1_5Seconds) {
     EXPECT_NEAR(screen->languageButton()->getScaleX(), 1.15f, 1e-4f);
 }
 
+TEST_F(PlayerSelectionTest, ButtonsAreIgnoredWhileTheRealPopupIsOpen) {
+    RegisteredStub main(ScreenId::Main_Screen, "MainStandIn");
+    openReady();
+    h.tap(screen->languageButton());
+    h.advance(1.5);
+    ASSERT_TRUE(isMultiLanguagePopupOpen);
+    const double t0 = h.time();
+    h.tap(screen->homeButton());
+    h.tap(screen->languageButton());
+    h.advance(1.0);
+    EXPECT_TRUE(h.effectsPlayed(t0).empty());
+    EXPECT_TRUE(menus_test::scenesEntered(h, t0).empty());
+    EXPECT_EQ(h.findAll<LanguageSelection>().size(), 1u);
+}
+
+TEST_F(PlayerSelectionTest, PopupClosedByItsButtonLeavesTheLanguageButtonAtRest) {
+    openReady();
+    h.tap(screen->languageButton());
+    h.advance(1.5);
+    auto* popup = h.find<LanguageSelection>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(lang1.lock().get(), popup);
+    h.tap(popup->closeButton);
+    EXPECT_EQ(h.find<LanguageSelection>(), nullptr);
+    EXPECT_FALSE(isMultiLanguagePopupOpen);
+    EXPECT_NEAR(screen->languageButton()->getScaleX(), 1.15f, 1e-4f);
+    // The screen answers again.
+    h.tap(screen->character(2));
+    EXPECT_EQ(lblvalue, 1);
+}
+
 TEST_F(PlayerSelectionTest, BackKeyWithThePopupOpenClosesOnlyThePopup) {
     RegisteredStub main(ScreenId::Main_Screen, "MainStandIn");
     openReady();
     h.tap(screen->languageButton());
     h.frames(1);
-    const size_t withPopup = screen->getChildrenCount();
-    isMultiLanguagePopupOpen = true;  // as the popup sets it
+    ASSERT_NE(h.find<LanguageSelection>(), nullptr);
+    EXPECT_TRUE(isMultiLanguagePopupOpen);
     const double t0 = h.time();
     h.back();
     EXPECT_FALSE(isMultiLanguagePopupOpen);
-    EXPECT_EQ(screen->getChildrenCount(), withPopup - 1);
+    EXPECT_EQ(h.find<LanguageSelection>(), nullptr);
     EXPECT_EQ(menus_test::platformMethods(h, t0), (std::vector<std::string>{"showMore"}));
     h.advance(1.0);
     EXPECT_EQ(h.sceneName(), "Player_Selection_View");
