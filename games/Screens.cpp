@@ -1,5 +1,6 @@
 #include "games/Screens.hpp"
 
+#include "games/FleshCard.hpp"
 #include "menus/Level_Screen.hpp"
 #include "menus/Main_Screen.hpp"
 #include "menus/Player_Selection_View.hpp"
@@ -10,4 +11,5 @@ void registerLumirrowScreens() {
     registerScreen(ScreenId::Main_Screen, [] { return Main_Screen::createScene(); });
     registerScreen(ScreenId::Player_Selection_View, [] { return Player_Selection_View::createScene(); });
     registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
+    registerGameScreen(6, [] { return FleshCard::createScene(); });
 }
