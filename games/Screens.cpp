@@ -5,11 +5,13 @@
 #include "menus/Main_Screen.hpp"
 #include "menus/Player_Selection_View.hpp"
 #include "shell/ScreenDirectory.hpp"
+#include "words/Setting_Screen.hpp"
 
 void registerLumirrowScreens() {
     // Each screen adds itself here as it is built.
     registerScreen(ScreenId::Main_Screen, [] { return Main_Screen::createScene(); });
     registerScreen(ScreenId::Player_Selection_View, [] { return Player_Selection_View::createScene(); });
     registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
+    registerScreen(ScreenId::Setting_Screen, [] { return Setting_Screen::createScene(); });
     registerGameScreen(6, [] { return FleshCard::createScene(); });
 }

@@ -22,6 +22,11 @@ std::map<int, SceneFactory>& games() {
 void registerScreen(ScreenId id, SceneFactory factory) { screens()[id] = std::move(factory); }
 void registerGameScreen(int level, SceneFactory factory) { games()[level] = std::move(factory); }
 
+bool hasScreen(ScreenId id) {
+    auto it = screens().find(id);
+    return it != screens().end() && it->second;
+}
+
 std::shared_ptr<eng::Scene> makeScreen(ScreenId id) {
     auto it = screens().find(id);
     if (it == screens().end() || !it->second) {

@@ -22,6 +22,8 @@ void registerScreen(ScreenId id, SceneFactory factory);
 // Games by their game number (`Selected_Level`, 1..7).
 void registerGameScreen(int selectedLevel, SceneFactory factory);
 
+bool hasScreen(ScreenId id);
+
 // A new scene of the screen; null (with one logged warning) when nothing is registered for it.
 std::shared_ptr<eng::Scene> makeScreen(ScreenId id);
 std::shared_ptr<eng::Scene> makeGameScreen(int selectedLevel);

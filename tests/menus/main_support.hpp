@@ -29,6 +29,7 @@ inline std::vector<std::string> methods(const std::vector<eng::GameEvent>& calls
 class StandInScreens {
 public:
     explicit StandInScreens(bool withSettings = true) {
+        if (!hasScreen(ScreenId::Main_Screen)) registerLumirrowScreens();  // the real ones first
         registerScreen(ScreenId::Player_Selection_View, [] { return named("Player_Selection_View"); });
         registerScreen(ScreenId::Setting_Screen, withSettings ? SceneFactory([] { return named("Setting_Screen"); })
                                                               : SceneFactory());

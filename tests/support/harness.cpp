@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "bridge/DesktopPlatformSide.hpp"
+#include "bridge/PlatformSide.hpp"
 #include "engine/application.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
+#include "shell/ScreenDirectory.hpp"
 #include "shell/AppDelegate.hpp"
 
 namespace harness {
@@ -71,9 +74,13 @@ void Harness::boot() {
     cfg.events = std::move(queue);
     eng::Engine::boot(std::move(cfg));
 
+    // Shared pictures stay in the test's own folder (a test may have installed its own platform side).
+    if (auto* desktop = dynamic_cast<DesktopPlatformSide*>(&platformSide())) desktop->setPicturesFolder(dataDir_);
+
     if (options_.bootGame) {
         resetGlobalsForNewProcess();
-        registerLumirrowScreens();
+        // Once per process: a test may have put stand-ins in the directory for some screens.
+        if (!hasScreen(ScreenId::Main_Screen)) registerLumirrowScreens();
         app_ = createLumirrowApplication();
         eng::Application* app = app_.get();
         eng::director().setLifecycleHandlers([app] { app->applicationDidEnterBackground(); },
@@ -261,17 +268,22 @@ bool Harness::isOnScreen(const eng::Node* node) const {
     return box.intersectsRect(eng::Rect(0, 0, win.width, win.height)) && box.size.width > 0 && box.size.height > 0;
 }
 
+namespace {
+// Events at or after the moment `since` (game seconds); all for a negative one.
+bool after(const eng::GameEvent& e, double since) { return since < 0 || e.t >= since - 1e-9; }
+}  // namespace
+
 std::vector<std::string> Harness::effectsPlayed(double since) const {
     std::vector<std::string> out;
     for (auto& e : events().all())
-        if (e.kind == "effect" && e.op == "play" && e.t >= since - 1e-9) out.push_back(e.file);
+        if (e.kind == "effect" && e.op == "play" && after(e, since)) out.push_back(e.file);
     return out;
 }
 
 std::vector<eng::GameEvent> Harness::eventsOf(const std::string& kind, double since) const {
     std::vector<eng::GameEvent> out;
     for (auto& e : events().all())
-        if (e.kind == kind && e.t >= since - 1e-9) out.push_back(e);
+        if (e.kind == kind && after(e, since)) out.push_back(e);
     return out;
 }
 

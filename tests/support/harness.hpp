@@ -112,10 +112,12 @@ public:
     // --- what happened ------------------------------------------------------------------------------
     eng::EventLog& events() const { return eng::Engine::get().events(); }
     eng::UserDefaults& store() const { return eng::Engine::get().store(); }
-    // Effect files played since `since` game seconds (all when negative).
+    // Effect files played at or after `since` game seconds (all when negative). Events carry the
+    // time of the frame they happened in, so what a tap plays is effectsPlayed(h.time() + kFrame / 2)
+    // taken before the tap.
     std::vector<std::string> effectsPlayed(double since = -1) const;
     std::vector<eng::GameEvent> platformCalls(double since = -1) const;
-    // Events of one kind since a moment.
+    // Events of one kind at or after a moment.
     std::vector<eng::GameEvent> eventsOf(const std::string& kind, double since = -1) const;
 
     // The frame as a window would show it (needs a pixel renderer in Options::renderer).
