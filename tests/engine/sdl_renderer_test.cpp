@@ -1,6 +1,7 @@
 // The SDL renderer drawn through the seam directly: triangles, textures, clips, targets, pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,67 @@ TEST_F(SoftwareRenderer, FollowsANewViewportSize) {
     EXPECT_EQ(img.width, 64);
     EXPECT_EQ(img.height, 32);
     expectNear(at(img, 63, 31), {10, 20, 30, 255}, 0, "cleared");
+}
+
+// A big turned picture on a wide target once crashed SDL's software triangles; large triangles
+// are now cut up. Covered areas must still be whole, without seams.
+TEST(SoftwareRendererTriangles, BigTurnedPicturesDrawWholeAndNeverCrash) {
+    auto r = eng::makeSoftwareRenderer(1280, 720);
+    r->setViewport(1280, 720, {1280, 720});
+    auto tex = r->createTexture(solid(1100, 1100, {0, 200, 0, 255}));
+    ASSERT_TRUE(tex);
+    // The quad that crashed (in pixels, y down), as design points (y up).
+    Vec2 px[4] = {{-303.33f, 375.38f}, {774.25f, 1015.93f}, {550.75f, -432.81f}, {1628.33f, 207.75f}};
+    Quad q;
+    Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 4; ++i) q.v[i] = {{px[i].x, 720 - px[i].y}, uv[i], {255, 255, 255, 255}};
+    r->beginFrame({0, 0, 0, 255});
+    draw(*r, tex.get(), q);
+    r->endFrame();
+    Image img;
+    ASSERT_TRUE(r->readPixels(nullptr, img));
+    // Every pixel well inside the turned square is green: no gaps where it was cut.
+    int holes = 0, inside = 0;
+    auto cross = [](Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    Vec2 ring[4] = {px[0], px[2], px[3], px[1]};  // around the square
+    for (int y = 0; y < 720; y += 3)
+        for (int x = 0; x < 1280; x += 3) {
+            Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
+            bool in = true;
+            for (int k = 0; k < 4; ++k) {
+                Vec2 a = ring[k], b = ring[(k + 1) % 4];
+                float len = std::hypot(b.x - a.x, b.y - a.y);
+                if (cross(a, b, p) / len < 3) in = false;  // at least 3 pixels inside each side
+            }
+            if (!in) continue;
+            ++inside;
+            if (at(img, x, y).g < 190) ++holes;
+        }
+    EXPECT_GT(inside, 50000);
+    EXPECT_EQ(holes, 0);
+
+    // Many random turned, stretched quads of big pictures, reaching far out: nothing crashes.
+    uint32_t seed = 12345;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    r->beginFrame({0, 0, 0, 255});
+    r->pushClip(Rect(100, 50, 900, 600));
+    for (int i = 0; i < 60; ++i) {
+        float cx = rnd(-2000, 3000), cy = rnd(-2000, 3000), w = rnd(1, 4000), h = rnd(1, 4000), a = rnd(0, 6.3f);
+        float sx = rnd(0.2f, 3), ca = std::cos(a), sa = std::sin(a);
+        Quad k;
+        Vec2 corner[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {-w / 2, h / 2}, {w / 2, h / 2}};
+        for (int j = 0; j < 4; ++j) {
+            Vec2 c = corner[j];
+            k.v[j] = {{cx + (c.x * ca - c.y * sa) * sx, cy + c.x * sa + c.y * ca}, uv[j], {255, 255, 255, 200}};
+        }
+        draw(*r, tex.get(), k);
+    }
+    r->popClip();
+    r->endFrame();
+    SUCCEED();
 }
 
 class TempDir : public ::testing::Test {

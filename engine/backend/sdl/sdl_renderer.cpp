@@ -197,8 +197,111 @@ public:
         } else {
             SDL_SetRenderDrawBlendMode(core_->renderer, mode);
         }
+        if (software_) {
+            // SDL 2.26's software triangles can write past the target when a triangle reaches
+            // far beyond it (a big turned background on a wide window crashed): cut them to the
+            // drawing area first.
+            if (!clipTriangles(*st, indices, indexCount)) return;
+            SDL_RenderGeometryRaw(core_->renderer, tex, &clipped_[0].x, sizeof(GeoVertex), &clipped_[0].color,
+                                  sizeof(GeoVertex), &clipped_[0].u, sizeof(GeoVertex), int(clipped_.size()),
+                                  clippedIdx_.data(), int(clippedIdx_.size()), 4);
+            return;
+        }
         SDL_RenderGeometryRaw(core_->renderer, tex, &geo_[0].x, sizeof(GeoVertex), &geo_[0].color, sizeof(GeoVertex),
                               &geo_[0].u, sizeof(GeoVertex), vertexCount, indices, indexCount, 2);
+    }
+
+    // Cuts the triangles of geo_ to the clip in force (or the target), into clipped_ and
+    // clippedIdx_. False when nothing is left.
+    bool clipTriangles(const FrameState& st, const uint16_t* idx, int count) {
+        float x0 = 0, y0 = 0, x1 = float(st.width), y1 = float(st.height);
+        if (!st.clips.empty()) {
+            const SDL_Rect& c = st.clips.back();
+            x0 = float(c.x);
+            y0 = float(c.y);
+            x1 = float(c.x + c.w);
+            y1 = float(c.y + c.h);
+        }
+        clipped_.clear();
+        clippedIdx_.clear();
+        auto inside = [&](const GeoVertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
+        auto lerp = [](const GeoVertex& a, const GeoVertex& b, float t) {
+            auto mix = [t](uint8_t p, uint8_t q) { return uint8_t(std::lround(float(p) + (float(q) - float(p)) * t)); };
+            return GeoVertex{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+                             SDL_Color{mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                                       mix(a.color.a, b.color.a)},
+                             a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+        };
+        std::vector<GeoVertex> poly, next;
+        for (int t = 0; t + 2 < count; t += 3) {
+            const GeoVertex &a = geo_[idx[t]], &b = geo_[idx[t + 1]], &c = geo_[idx[t + 2]];
+            if (!std::isfinite(a.x + a.y + b.x + b.y + c.x + c.y)) continue;
+            if (inside(a) && inside(b) && inside(c)) {
+                addSmall(a, b, c);
+                continue;
+            }
+            poly.assign({a, b, c});
+            // One edge of the area at a time (Sutherland–Hodgman).
+            for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+                auto dist = [&](const GeoVertex& v) {
+                    switch (edge) {
+                        case 0: return v.x - x0;
+                        case 1: return x1 - v.x;
+                        case 2: return v.y - y0;
+                        default: return y1 - v.y;
+                    }
+                };
+                next.clear();
+                for (size_t i = 0; i < poly.size(); ++i) {
+                    const GeoVertex& p = poly[i];
+                    const GeoVertex& q = poly[(i + 1) % poly.size()];
+                    float dp = dist(p), dq = dist(q);
+                    if (dp >= 0) next.push_back(p);
+                    if ((dp >= 0) != (dq >= 0)) next.push_back(lerp(p, q, dp / (dp - dq)));
+                }
+                poly.swap(next);
+            }
+            if (poly.size() < 3) continue;
+            for (size_t i = 1; i + 1 < poly.size(); ++i) addSmall(poly[0], poly[i], poly[i + 1]);
+        }
+        return !clippedIdx_.empty();
+    }
+
+    // Adds a triangle, halved at its longest side until it spans at most kMaxSpan pixels each
+    // way: SDL 2.26's software triangles overflow and crash on big ones (a 1000 × 500 triangle
+    // of a 1100-pixel picture did). The texture mapping is linear, so the halves draw the same.
+    void addSmall(const GeoVertex& a, const GeoVertex& b, const GeoVertex& c, int depth = 0) {
+        constexpr float kMaxSpan = 256;
+        float w = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+        float h = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+        if ((w <= kMaxSpan && h <= kMaxSpan) || depth > 16) {
+            int base = int(clipped_.size());
+            clipped_.insert(clipped_.end(), {a, b, c});
+            clippedIdx_.insert(clippedIdx_.end(), {base, base + 1, base + 2});
+            return;
+        }
+        auto len = [](const GeoVertex& p, const GeoVertex& q) { return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y); };
+        float ab = len(a, b), bc = len(b, c), ca = len(c, a);
+        auto mid = [](const GeoVertex& p, const GeoVertex& q) {
+            auto m = [](uint8_t x, uint8_t y) { return uint8_t((int(x) + int(y) + 1) / 2); };
+            return GeoVertex{(p.x + q.x) / 2, (p.y + q.y) / 2,
+                             SDL_Color{m(p.color.r, q.color.r), m(p.color.g, q.color.g), m(p.color.b, q.color.b),
+                                       m(p.color.a, q.color.a)},
+                             (p.u + q.u) / 2, (p.v + q.v) / 2};
+        };
+        if (ab >= bc && ab >= ca) {
+            GeoVertex m = mid(a, b);
+            addSmall(a, m, c, depth + 1);
+            addSmall(m, b, c, depth + 1);
+        } else if (bc >= ca) {
+            GeoVertex m = mid(b, c);
+            addSmall(a, b, m, depth + 1);
+            addSmall(a, m, c, depth + 1);
+        } else {
+            GeoVertex m = mid(c, a);
+            addSmall(a, b, m, depth + 1);
+            addSmall(m, b, c, depth + 1);
+        }
     }
 
     void pushClip(const Rect& designRect) override {
@@ -500,6 +603,8 @@ private:
     int canvasW_ = 0, canvasH_ = 0;
     std::vector<FrameState> stack_;
     std::vector<GeoVertex> geo_;
+    std::vector<GeoVertex> clipped_;
+    std::vector<int> clippedIdx_;
     bool inFrame_ = false;
 };
 
