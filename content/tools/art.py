@@ -10,7 +10,7 @@ import cairo
 
 from drawing import (FONT_READING, FONT_ROUNDED, FONT_SANS, circle, cloud_path, cross_mark,
                      darker, draw_text, ellipse, face, fill_stroke, gear_path, glossy_circle,
-                     glossy_rect, icon, lighter, mix, rgb, rounded_rect, set_color, shadow,
+                     glossy_rect, icon, lighter, rgb, rounded_rect, set_color, shadow,
                      star_path, tick_mark, vgradient)
 
 ART = {}
@@ -616,7 +616,7 @@ def centre_star(ctx, w, h, r, color, cx=None, cy=None):
 
 
 def flag_art(ctx, w, h, code):
-    R, Wh, B, G, Y, K = "#D52B1E", "#FFFFFF", "#0039A6", "#009246", "#FFCE00", "#000000"
+    R, Wh, G, Y, K = "#D52B1E", "#FFFFFF", "#009246", "#FFCE00", "#000000"
     simple_h = {
         "bg": [Wh, "#00966E", R], "de": [K, "#DD0000", Y], "et": ["#0072CE", K, Wh],
         "fa": ["#239F40", Wh, "#DA0000"], "hu": ["#CE2939", Wh, "#477050"], "id": [R, Wh],

@@ -11,7 +11,7 @@ import math
 
 import cairo
 
-from drawing import (circle, darker, ellipse, fill_stroke, gear_path, lighter, rgb, rounded_rect,
+from drawing import (circle, darker, ellipse, fill_stroke, gear_path, lighter, rounded_rect,
                      set_color, star_path)
 
 SPINE_VERSION = "3.8.99"
