@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bridge/demoClass.hpp"
+#include "effects/SoundAction.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
@@ -28,13 +29,8 @@ constexpr const char* kTag = "menus";
 constexpr const char* kTitleLetterFormat = "title_letter_%d.png";
 constexpr const char* kTitleWordFile = "title_word.png";
 
-// ADAPTER (until effects/SoundAction lands on main): a sound effect that starts when the action is
-// reached and an action that lasts `seconds`. The real SoundAction also stops the sound when it
-// ends; replace this with it.
-eng::FiniteActionPtr soundAction(const std::string& file, float seconds) {
-    return eng::Spawn::create({eng::CallFunc::create([file] { eng::audio().playEffect(file); }),
-                               eng::DelayTime::create(seconds)});
-}
+// The entry sound of a title piece: it starts when the action is reached and lasts `seconds`.
+eng::FiniteActionPtr soundAction(const std::string& file, float seconds) { return SoundAction::create(file, seconds); }
 
 // Scale-to in design factors: (s * POSX, s * POSY).
 std::shared_ptr<eng::ScaleTo> scaleToScaled(float seconds, float s) {

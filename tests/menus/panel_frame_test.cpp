@@ -59,7 +59,9 @@ public:
 class GameFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.advance(1);  // past the splash: its own change to the main screen must not follow the game's
+        // Past the splash (its own change to the main screen must not follow the game's) and the main
+        // screen's opening (whose entry sounds stop when it leaves).
+        h.advance(5);
         scene = FrameGame::createScene();
         ASSERT_FALSE(scene->getChildren().empty());
         game = dynamic_cast<FrameGame*>(scene->getChildren().front().get());
