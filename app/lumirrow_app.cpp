@@ -394,6 +394,8 @@ int runGame(const AppOptions& o, std::ostream& err) {
 
     int code = kExitOk;
     if (!o.screenshot.empty()) {
+        // With no frame run (--seconds 0) the picture is the first frame as it stands.
+        if (engine.director().getTotalFrames() == 0) engine.director().render();
         eng::Image img;
         if (!engine.renderer().drawsPixels() || !engine.renderer().readPixels(nullptr, img) ||
             !eng::savePng(img, o.screenshot, false)) {

@@ -153,6 +153,20 @@ TEST_F(Program, HeadlessScreenshotShowsSpritesNineSliceClipAndLabels) {
     }
 }
 
+TEST_F(Program, AScreenshotAtTimeZeroIsTheFirstFrame) {
+    std::string err;
+    ASSERT_EQ(runInProcess({"--headless", "--dev-scene", "render-test", "--seconds", "0", "--screenshot",
+                            path("zero.png"), "--window", "320x240", "--data-dir", dir, "--log-level", "error"},
+                           &err),
+              0)
+        << err;
+    eng::Image img;
+    ASSERT_TRUE(eng::loadImage(path("zero.png"), img));
+    EXPECT_EQ(img.width, 320);
+    EXPECT_EQ(img.height, 240);
+    EXPECT_EQ(img.pixel(5, 5)[0], 230) << "the background is drawn";
+}
+
 // --- recorded games ------------------------------------------------------------------------------
 
 const char* kHandWritten =
