@@ -283,9 +283,12 @@ bool Setting_Screen::init() {
     popupLayer_->addChild(picture);
     popupPicture = picture.get();
 
+    // The text starts at the top of its box, just under the warning sign.
     auto message = Label::create(TeskMultiLanguageStr("Game requires at least 16 selected words!"), kRoundFont, 50,
-                                 Size(600, 400), TextHAlign::Center, TextVAlign::Center);
+                                 Size(600, 400), TextHAlign::Center, TextVAlign::Top);
     wrapText(*message, 650, 180);
+    // Dark text: the popup picture is light inside, and white glyphs would vanish on it.
+    message->setColor(Color3B{110, 50, 20});
     message->setPosition(atPos(540, 250));
     setScaledBy(*message, 1);
     popupLayer_->addChild(message);

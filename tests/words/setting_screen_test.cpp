@@ -1,10 +1,13 @@
 // The settings screen driven the way a parent uses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/engine.hpp"
 #include "shell/Globals.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "tests/support/harness.hpp"
+#include "games/FleshCard.hpp"
 #include "words/Setting_Screen.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
@@ -240,6 +243,30 @@ TEST_F(SettingScreenTest, HomeSquashesAndFadesForTwoSeconds) {
     h.advance(0.2);
     EXPECT_FALSE(eng::director().isInTransition());
     EXPECT_EQ(h.sceneName(), "Main_Screen");
+}
+
+}  // namespace
+
+namespace {
+
+// Words excluded on the settings screen never reach the flash cards.
+TEST_F(SettingScreenTest, AWordExcludedHereIsNeverShownByTheFlashCards) {
+    const int excluded[] = {1, 2, 7, 40};
+    for (int i : excluded) h.tap(word(1, i));
+    h.advance(3.0);
+    eng::director().replaceScene(makeGameScreen(6));
+    h.frames(1);
+    auto* cards = h.find<FleshCard>();
+    ASSERT_NE(cards, nullptr);
+    std::vector<int> shown{cards->wordIndex};
+    for (int step = 0; step < 45; ++step) {  // more than a whole round of type 1
+        cards->Next_Word();
+        shown.push_back(cards->wordIndex);
+    }
+    for (int i : shown) {
+        EXPECT_EQ(std::count(std::begin(excluded), std::end(excluded), i), 0) << "word " << i << " was shown";
+    }
+    EXPECT_EQ(shown.front(), 3);  // the first included word
 }
 
 }  // namespace
