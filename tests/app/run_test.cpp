@@ -261,6 +261,24 @@ TEST_F(Program, AMalformedRecordingIsAnErrorNamingTheLine) {
     EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
 }
 
+TEST_F(Program, FilesThatCannotBeWrittenAreNamedAndFailTheRun) {
+    struct Case {
+        const char* flag;
+        const char* file;
+    } cases[] = {{"--events-out", "/no/such/folder/events.jsonl"},
+                 {"--record", "/no/such/folder/game.txt"},
+                 {"--screenshot", "/no/such/folder/shot.png"}};
+    for (auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(runInProcess({"--headless", "--seconds", "0.1", "--dev-scene", "render-test", c.flag, c.file,
+                                "--data-dir", dir, "--log-level", "off"},
+                               &err),
+                  lumirrow::kExitFailure)
+            << c.flag;
+        EXPECT_NE(err.find(c.file), std::string::npos) << err;
+    }
+}
+
 // --- the program as a process -------------------------------------------------------------------------
 
 TEST_F(Program, HeadlessGameWritesItsEventLog) {
