@@ -383,5 +383,29 @@ def finish(job, made_job, out_dir, stamps):
         stamps[rel] = job.key
 
 
+def guarded_main(argv=None):
+    """main(), but a generator that cannot run at all (a malformed source, a missing module)
+    reports why in <pack>/generation-errors.txt instead of stopping everybody's build; the pack
+    test then fails with that reason."""
+    try:
+        return main(argv)
+    except Exception as err:  # noqa: BLE001 - any fault must end up in the report
+        import traceback
+        traceback.print_exc()
+        out = None
+        args = sys.argv[1:] if argv is None else argv
+        for i, a in enumerate(args):
+            if a == "--out" and i + 1 < len(args):
+                out = args[i + 1]
+            elif a.startswith("--out="):
+                out = a.split("=", 1)[1]
+        if out:
+            os.makedirs(out, exist_ok=True)
+            with open(os.path.join(out, "generation-errors.txt"), "w", encoding="utf-8") as f:
+                f.write(f"the pack generator could not run: {err!r}\n")
+        print(f"pack: FAILED, the generator could not run: {err!r}", flush=True)
+        return 0
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(guarded_main())
