@@ -317,6 +317,17 @@ def icon(ctx, name, cx, cy, s, color="white"):
         ctx.close_path()
         ctx.fill()
         draw_text(ctx, "!", cx, cy + s * 0.06, s * 0.5, color="red", family=FONT_SANS)
+    elif name == "checklist":
+        # The word-list settings: three rows, each a tick and a line.
+        for k in range(3):
+            y = cy + (k - 1) * s * 0.26
+            ctx.set_line_width(lw * 0.7)
+            ctx.move_to(cx - s * 0.36, y)
+            ctx.line_to(cx - s * 0.28, y + s * 0.08)
+            ctx.line_to(cx - s * 0.14, y - s * 0.08)
+            ctx.stroke()
+            rounded_rect(ctx, cx - s * 0.04, y - s * 0.05, s * 0.42, s * 0.1, s * 0.05)
+            ctx.fill()
     elif name == "play":
         ctx.move_to(cx - s * 0.22, cy - s * 0.34)
         ctx.line_to(cx + s * 0.34, cy)
