@@ -277,4 +277,35 @@ TEST_F(TtfFonts, RunsAreOrderedForReadingInEitherDirection) {
     for (auto& c : cases) EXPECT_EQ(fonts->visualRuns("GROBOLD", c.text), c.visual) << c.text;
 }
 
+TEST_F(TtfFonts, LinesBreakBetweenWordsAndNeverInsideALetterCluster) {
+    auto lines = fonts->wrappedLines("Arial", 20, "the quick brown fox jumps", 100);
+    ASSERT_GE(lines.size(), 2u);
+    std::string joined;
+    for (auto& l : lines) {
+        EXPECT_LE(fonts->measure("Arial", 20, l).width, 100) << l;
+        joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, "the quick brown fox jumps");
+    // Scripts written without spaces break between clusters: no line starts with a vowel sign,
+    // a mark or the letter after a virama.
+    const char* texts[] = {"สวัสดีชาวโลกที่สวยงามมากมาย", "नमस्तेदुनियाक्षत्रियस्त्री", "你好世界你好世界你好世界"};
+    for (const char* t : texts) {
+        auto ls = fonts->wrappedLines("GROBOLD", 30, t, 60);
+        ASSERT_GE(ls.size(), 2u) << t;
+        std::string all;
+        for (auto& l : ls) {
+            all += l;
+            ASSERT_FALSE(l.empty());
+            // The first character of the line.
+            unsigned char c0 = static_cast<unsigned char>(l[0]);
+            char32_t first = c0 < 0x80 ? c0 : c0 < 0xE0 ? ((c0 & 0x1F) << 6) | (l[1] & 0x3F)
+                                                      : ((c0 & 0x0F) << 12) | ((l[1] & 0x3F) << 6) | (l[2] & 0x3F);
+            bool thaiSign = first == 0x0E31 || (first >= 0x0E34 && first <= 0x0E3A) || (first >= 0x0E47 && first <= 0x0E4E);
+            bool devaSign = (first >= 0x093A && first <= 0x094F && first != 0x093D) || first <= 0x0903;
+            EXPECT_FALSE(thaiSign || (first >= 0x0900 && devaSign)) << t << " line: " << l;
+        }
+        EXPECT_EQ(all, t) << "nothing lost";
+    }
+}
+
 }  // namespace

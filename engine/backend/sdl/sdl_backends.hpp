@@ -61,6 +61,9 @@ public:
     ~TtfFontRasteriser() override = default;
     // The font file that draws `text` (the first run's), "" when no font file is available.
     virtual std::string fontFileFor(const std::string& font, const std::string& text) = 0;
+    // The lines `text` is broken into for a box `width` wide, each in reading order.
+    virtual std::vector<std::string> wrappedLines(const std::string& font, float size, const std::string& text,
+                                                  float width) = 0;
     // The runs of one line of `text` from left to right as they are drawn (each shaped on its own).
     virtual std::vector<std::string> visualRuns(const std::string& font, const std::string& text) = 0;
     // Characters of `text` (spaces and controls aside) that no chosen font can draw.

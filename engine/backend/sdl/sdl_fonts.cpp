@@ -121,6 +121,7 @@ struct Run {
     std::string script;
     bool rtl = false;
     bool number = false;  // digits cut out of right-to-left text
+    int order = 0;        // position in reading order
     int level = 0;        // embedding level: even left to right, odd right to left
     TTF_Font* font = nullptr;
     std::string file;  // font file name
@@ -252,6 +253,27 @@ public:
         // The first run in reading order.
         bool rtl = !line.runs.empty() && paragraphRtl_;
         return rtl ? line.runs.back().file : line.runs.front().file;
+    }
+
+    std::vector<std::string> wrappedLines(const std::string& font, float size, const std::string& text,
+                                          float width) override {
+        std::vector<Line> lines;
+        int px = pixelSize(size);
+        if (px <= 0 || !hasFonts_) return {};
+        wrap(font, px, clean(sdl::decodeUtf8(text), false), width, lines);
+        std::vector<std::string> out;
+        for (auto& l : lines) {
+            // Logical order: the runs as they were cut, whatever their drawing order.
+            std::vector<const Run*> runs;
+            for (auto& r : l.runs) runs.push_back(&r);
+            std::string s;
+            if (paragraphRtl_ || std::any_of(runs.begin(), runs.end(), [](const Run* r) { return r->level > 0; })) {
+                std::sort(runs.begin(), runs.end(), [](const Run* a, const Run* b) { return a->order < b->order; });
+            }
+            for (auto* r : runs) s += r->utf8;
+            out.push_back(s);
+        }
+        return out;
     }
 
     std::vector<std::string> visualRuns(const std::string& font, const std::string& text) override {
@@ -563,6 +585,7 @@ private:
         paragraphRtl_ = !runs.empty() && runs.front().rtl;
         for (auto& r : runs) chooseFont(r, primary, px);
         runs = splitNumbers(std::move(runs));
+        for (size_t i = 0; i < runs.size(); ++i) runs[i].order = int(i);
         for (auto& r : runs) {
             r.utf8 = sdl::encodeUtf8(r.text);
             if (!r.font) continue;
@@ -590,6 +613,38 @@ private:
         }
         line.runs = std::move(runs);
         return line;
+    }
+
+    // True for a character drawn onto the one before it: combining marks, the vowel signs and
+    // other dependent signs of the Indic scripts and of Thai, Arabic and Hebrew points.
+    static bool joinsPrevious(char32_t c) {
+        if (std::strcmp(scriptOfCodePoint(c), "Zinh") == 0) return true;
+        if (c >= 0x0900 && c <= 0x0D7F) {  // Devanagari to Malayalam share one block layout
+            unsigned o = unsigned(c) & 0x7F;
+            return o <= 0x03 || (o >= 0x3A && o <= 0x4F && o != 0x3D) || (o >= 0x51 && o <= 0x57) || o == 0x62 ||
+                   o == 0x63 || o == 0x3C;
+        }
+        if (c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E)) return true;  // Thai
+        if ((c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) ||
+            (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 || (c >= 0x06EA && c <= 0x06ED))
+            return true;  // Arabic
+        if ((c >= 0x0591 && c <= 0x05BD) || c == 0x05BF || c == 0x05C1 || c == 0x05C2 || c == 0x05C4 ||
+            c == 0x05C5 || c == 0x05C7)
+            return true;  // Hebrew
+        return false;
+    }
+
+    // A word cut into the pieces a line may break between.
+    static std::vector<std::u32string> clusters(const std::u32string& word) {
+        std::vector<std::u32string> out;
+        bool afterVirama = false;
+        for (char32_t c : word) {
+            bool virama = c >= 0x0900 && c <= 0x0D7F && (unsigned(c) & 0x7F) == 0x4D;
+            if (!out.empty() && (joinsPrevious(c) || afterVirama)) out.back().push_back(c);
+            else out.emplace_back(1, c);
+            afterVirama = virama || c == 0x200D;
+        }
+        return out;
     }
 
     // Greedy line breaking at spaces; a word wider than the box is broken between characters.
@@ -623,14 +678,15 @@ private:
                 current = w;
                 continue;
             }
-            // Break the word itself (texts without spaces, such as Chinese, break here).
+            // Break the word itself (texts without spaces, such as Chinese or Thai, break here),
+            // between clusters only: a vowel sign or mark stays with the letter it belongs to.
             std::u32string piece;
-            for (char32_t c : w) {
-                std::u32string next = piece + c;
+            for (const std::u32string& cluster : clusters(w)) {
+                std::u32string next = piece + cluster;
                 if (!piece.empty() && !fits(next)) {
                     out.push_back(layout(font, px, piece));
                     piece.clear();
-                    next = std::u32string(1, c);
+                    next = cluster;
                 }
                 piece = next;
             }
