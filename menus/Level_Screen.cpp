@@ -4,13 +4,14 @@
 #include <string>
 
 #include "bridge/demoClass.hpp"
+#include "effects/ParticleSetup.hpp"
+#include "effects/SoundAction.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "menus/LanguageSelection.hpp"
-#include "menus/MenuStandIns.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -100,8 +101,8 @@ bool Level_Screen::init() {
     setTouchEnabled(true);
 
     // 2. The particle layer.
-    auto particles = standin::createParticleLayer();  // ADAPTER: ParticleSetup::create()
-    particleLayer_ = particles;
+    auto particles = ParticleSetup::create();
+    level_PartCall = particles;
     addChild(particles, 100);
 
     // 3. Background.
@@ -325,7 +326,7 @@ void Level_Screen::CreateLevel() {
     // The entry sounds, one per icon.
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.0f),
-         eng::Repeat::create(standin::createSoundAction("Button entry.mp3", 0.23f), 7)}));  // ADAPTER: SoundAction
+         eng::Repeat::create(SoundAction::create("Button entry.mp3", 0.23f), 7)}));
 }
 
 void Level_Screen::IdealBtnEffect() {
@@ -417,9 +418,8 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         demoClass::TESKPromotion_HideMoreButton();
         Selected_Level = i;
         eng::audio().playEffect("tap button.mp3");
-        // ADAPTER: ParticleSetup::ResetParticle(false, point, 0)
-        standin::resetParticle(particleLayer_.lock().get(),
-                               {icon->getPositionX(), icon->getPositionY() + POSY() * 80});
+        if (auto burst = level_PartCall.lock())
+            burst->ResetParticle(false, {icon->getPositionX(), icon->getPositionY() + POSY() * 80}, 0);
         if (auto scene = makeGameScreen(i)) eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
     }
 

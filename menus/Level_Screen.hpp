@@ -75,7 +75,4 @@ private:
     std::array<eng::Label*, 3> caseLabels_{};
     // The touch point of the current touch, in layer coordinates.
     eng::Vec2 touchPoint_;
-
-    // ADAPTER (menus/MenuStandIns.hpp): the particle layer until ParticleSetup lands.
-    std::weak_ptr<eng::Node> particleLayer_;
 };

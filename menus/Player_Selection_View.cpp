@@ -1,17 +1,19 @@
 #include "menus/Player_Selection_View.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "bridge/GoogleAnalytics.hpp"
 #include "bridge/demoClass.hpp"
+#include "effects/ParticleSetup.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "menus/LanguageSelection.hpp"
-#include "menus/MenuStandIns.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -65,8 +67,8 @@ bool Player_Selection_View::init() {
     setTouchEnabled(true);
 
     // 3. The particle layer.
-    auto particles = standin::createParticleLayer();  // ADAPTER: ParticleSetup::create()
-    particleLayer_ = particles;
+    auto particles = ParticleSetup::create();
+    player_partCall = particles;
     addChild(particles, 100);
 
     // 4. Background.
@@ -243,9 +245,90 @@ bool Player_Selection_View::init() {
 }
 
 void Player_Selection_View::CreatEditBox() {
+    // 1.
     Player1 = eng::store().getStringForKey("Player1");
     Player2 = eng::store().getStringForKey("Player2");
+
+    // 2., 3. The two name boxes.
+    struct BoxSetup {
+        eng::Vec2 at;
+        eng::EditBox::InputMode mode;
+        int tag;
+        eng::EditBox::KeyboardReturnType returnType;
+        const std::string& name;
+    };
+    const BoxSetup boxes[2] = {
+        {{315, 215}, eng::EditBox::InputMode::ANY, 10, eng::EditBox::KeyboardReturnType::DONE, Player1},
+        {{730, 215}, eng::EditBox::InputMode::SINGLE_LINE, 20, eng::EditBox::KeyboardReturnType::DEFAULT, Player2},
+    };
+    for (int k = 0; k < 2; ++k) {
+        const BoxSetup& b = boxes[k];
+        auto box = eng::EditBox::create(eng::Size(160, 45), eng::Scale9Sprite::create("textbox_img.png", {12, 12, 16, 16}));
+        box->setPosition(atPos(b.at.x, b.at.y));
+        box->setScale(POSX() * 1.13f, POSY());
+        box->setFontColor(eng::Color3B::BLACK);
+        box->setInputMode(b.mode);
+        box->setDelegate(this);
+        box->setTag(b.tag);
+        box->setFont("Arial Rounded MT Bold", 27);
+        box->setReturnType(b.returnType);
+        box->setMaxLength(10);
+        nameBoxes_[k] = box.get();
+        addChild(box, 5);
+        if (b.name.empty()) {
+            box->setPlaceHolder(TeskMultiLanguageString("Your name"));
+            box->setPlaceholderFont("Arial Rounded MT Bold", 27);
+            if (LanguageID != 13) box->setFontSize(20);
+        } else {
+            box->setText(b.name);
+        }
+    }
+
+    // 4.
     baseFontSize_ = 27.0f;
+    schedule("keepNameBoxesUnderThePopup", [this](float) { keepNameBoxesUnderThePopup(); });
+}
+
+void Player_Selection_View::keepNameBoxesUnderThePopup() {
+    for (eng::EditBox* box : nameBoxes_) {
+        if (isMultiLanguagePopupOpen && !box->isPaused()) box->pause();
+        else if (!isMultiLanguagePopupOpen && box->isPaused()) box->resume();
+    }
+}
+
+float Player_Selection_View::nameFontSize(float baseFontSize, size_t characters) {
+    const float size = std::trunc(baseFontSize - (static_cast<float>(characters) - 6.0f));
+    return std::max(size, 1.0f);
+}
+
+void Player_Selection_View::editBoxEditingDidBegin(eng::EditBox* editBox) {
+    if (isMultiLanguagePopupOpen) return;
+    if (isIphone || isIphone5) editBox->setFontSize(10);
+    eng::audio().stopAllEffects();
+    eng::audio().playEffect("enter your name.mp3");
+}
+
+void Player_Selection_View::editBoxTextChanged(eng::EditBox* editBox, const std::string& text) {
+    if (isIphone || isIphone5) {
+        editBox->setFontSize(10);
+        editBox->setPlaceholderFontSize(10);
+    }
+    // Long names shrink so they stay inside the box. Counted in characters, so a name in a script
+    // of several bytes a letter shrinks like any other.
+    const size_t characters = eng::EditBox::characterCount(text);
+    if (characters > 6) editBox->setFont("Arial Rounded MT Bold", nameFontSize(baseFontSize_, characters));
+}
+
+void Player_Selection_View::editBoxEditingDidEnd(eng::EditBox* editBox) {
+    const std::string& text = editBox->getText();
+    if (editBox->getTag() == 10) eng::store().setStringForKey("Player1", text);
+    else if (editBox->getTag() == 20) eng::store().setStringForKey("Player2", text);
+    eng::store().flush();
+    ENG_LOGD(kTag, "End EditBox Text => %s", text.c_str());
+}
+
+void Player_Selection_View::editBoxReturn(eng::EditBox* editBox) {
+    ENG_LOGD(kTag, "EditBox Text => %s", editBox->getText().c_str());
 }
 
 void Player_Selection_View::AfterLoading() {

@@ -9,14 +9,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/editbox.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "shell/ScreenLayer.hpp"
 
-class Player_Selection_View : public ScreenLayer {
+class Player_Selection_View : public ScreenLayer, public eng::EditBoxDelegate {
 public:
     static std::shared_ptr<eng::Scene> createScene();
     static std::shared_ptr<Player_Selection_View> create();
@@ -31,6 +34,16 @@ public:
     void LEvelScreen();
     void keyPadTouch();
 
+    // The two name boxes (tags 10 and 20) report here.
+    void editBoxEditingDidBegin(eng::EditBox* editBox) override;
+    void editBoxTextChanged(eng::EditBox* editBox, const std::string& text) override;
+    void editBoxEditingDidEnd(eng::EditBox* editBox) override;
+    void editBoxReturn(eng::EditBox* editBox) override;
+
+    // The font size of a name box once its text has `characters` characters: the base size, one
+    // less for every character past six; never below 1.
+    static float nameFontSize(float baseFontSize, size_t characters);
+
     void onTouchesBegan(const std::vector<eng::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<eng::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<eng::Touch*>& touches) override;
@@ -43,10 +56,15 @@ public:
     eng::Sprite* backGear(int n) const { return backGears_[n - 1]; }
     eng::Sprite* middleGear(int n) const { return middleGears_[n - 1]; }
     eng::Sprite* frontGear(int n) const { return frontGears_[n - 1]; }
+    eng::EditBox* nameBox(int k) const { return nameBoxes_[k - 1]; }
     eng::Label* titleA() const { return titleA_; }
     eng::Label* titleB() const { return titleB_; }
 
 private:
+    // While the language popup is open the name boxes take no touches, so the popup's rows that
+    // lie over them can be dragged and chosen.
+    void keepNameBoxesUnderThePopup();
+
     eng::Sprite* background_ = nullptr;
     eng::Sprite* frontPart_ = nullptr;
     std::array<eng::Sprite*, 7> backGears_{};
@@ -60,11 +78,9 @@ private:
     eng::Label* titleB_ = nullptr;
     eng::Sprite* homeButton_ = nullptr;
     eng::Sprite* languageButton_ = nullptr;
+    std::array<eng::EditBox*, 2> nameBoxes_{};
     // The base font size of the name boxes, once they exist.
     float baseFontSize_ = 0;
     // The touch point of the current touch, in layer coordinates.
     eng::Vec2 touchPoint_;
-
-    // ADAPTER (menus/MenuStandIns.hpp): the particle layer until ParticleSetup lands.
-    std::weak_ptr<eng::Node> particleLayer_;
 };

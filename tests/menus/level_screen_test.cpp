@@ -10,6 +10,8 @@
 
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "effects/ParticleSetup.hpp"
 #include "menus/LanguageSelection.hpp"
 #include "menus/Level_Screen.hpp"
 #include "menus/SettingPanel.hpp"
@@ -85,6 +87,12 @@ TEST_F(LevelScreenTest, StartTimelineLoadsSwitchesBuildsPanelAndRaisesIcons) {
     yes_button_show[1 * 2 + 0] = 0;
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(h.sceneName(), "Level_Screen");
+    auto systems = h.findAll<eng::ParticleSystem>();
+    ASSERT_EQ(systems.size(), 1u);
+    EXPECT_EQ(systems[0]->getFileName(), "FlashcardMainScreenSnow.plist");
+    EXPECT_EQ(systems[0]->getPosition(), eng::Vec2(256, 0));
+    EXPECT_EQ(level_PartCall.lock().get(), h.find<ParticleSetup>());
+    EXPECT_EQ(h.find<ParticleSetup>()->getLocalZOrder(), 100);
     EXPECT_FALSE(screen->isKeypadEnabled());
     EXPECT_TRUE(screen->isTouchEnabled());
     EXPECT_EQ(screen->backButton()->getPositionX(), -300.0f);
@@ -338,6 +346,16 @@ TEST_F(LevelScreenTest, IconTapStartsItsGameThroughAFade) {
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].name, "ListenAndTapStandIn");
     EXPECT_TRUE(eng::director().isInTransition());
+    // The burst above the icon, seen while the fade runs.
+    h.frames(1);
+    EXPECT_EQ(h.effectsPlayed(t0), (std::vector<std::string>{"tap button.mp3", "particle 1.mp3"}));
+    auto particles = level_PartCall.lock();
+    ASSERT_NE(particles, nullptr);
+    ASSERT_FALSE(particles->getChildren().empty());
+    auto* burst = dynamic_cast<eng::ParticleSystem*>(particles->getChildren().back().get());
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->getFileName(), "ToolCompleteParticle.plist");
+    EXPECT_EQ(burst->getPosition(), eng::Vec2(516, 480));
     h.advance(1.0);
     EXPECT_EQ(h.sceneName(), "ListenAndTapStandIn");
 }

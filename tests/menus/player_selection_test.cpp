@@ -9,6 +9,7 @@
 
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
+#include "engine/particles/particle_system.hpp"
 #include "menus/LanguageSelection.hpp"
 #include "menus/Player_Selection_View.hpp"
 #include "menus/SettingPanel.hpp"
@@ -196,6 +197,9 @@ TEST_P(PlayerSelectionCharacterTest, CharacterTapChoosesThePlayerAndOpensGameSel
     ASSERT_EQ(screen->getChildrenCount(), children + 1);
     const auto& burst = screen->getChildren().back();
     EXPECT_EQ(burst->getLocalZOrder(), 500);
+    auto* system = dynamic_cast<eng::ParticleSystem*>(burst.get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getFileName(), "ToolCompleteParticle.plist");
     EXPECT_EQ(burst->getPosition(), screen->character(k)->getPosition());
     // The slot is not stored here.
     EXPECT_TRUE(h.eventsOf("store", t0).empty());
