@@ -172,7 +172,7 @@ void Director::tick(float dt) {
         s.stepTimers(dt);
     }
     applySceneChange(dt);
-    render();
+    if (renderEveryFrame_) render();
 }
 
 void Director::render() {

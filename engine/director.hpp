@@ -58,6 +58,9 @@ public:
     void tick(float dt);
     // Draws the current frame (also used for screenshots between frames).
     void render();
+    // Whether tick() draws each frame (a window does; a headless test that only looks at a few
+    // screenshots draws just those).
+    void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
 
     // --- display ------------------------------------------------------------------------------
     // The window's size in pixels, as the platform reports it before a design size is set.
@@ -102,6 +105,7 @@ private:
     };
     std::optional<Pending> pending_;
     bool paused_ = false;
+    bool renderEveryFrame_ = true;
     bool displayStats_ = false;
     double interval_ = 1.0 / 60.0;
     double time_ = 0;

@@ -73,6 +73,8 @@ void Harness::boot() {
     queue_ = queue.get();
     cfg.events = std::move(queue);
     eng::Engine::boot(std::move(cfg));
+    // Pixels are drawn only when a test asks for a screenshot.
+    eng::director().setRenderEveryFrame(false);
 
     // Shared pictures stay in the test's own folder (a test may have installed its own platform side).
     if (auto* desktop = dynamic_cast<DesktopPlatformSide*>(&platformSide())) desktop->setPicturesFolder(dataDir_);
