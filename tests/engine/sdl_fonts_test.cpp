@@ -308,4 +308,18 @@ TEST_F(TtfFonts, LinesBreakBetweenWordsAndNeverInsideALetterCluster) {
     }
 }
 
+TEST_F(TtfFonts, FittingThroughHundredsOfSizesKeepsDrawingMixedText) {
+    // Every size opens fonts of its own; the cache starts over now and then, never under a line
+    // being drawn.
+    for (int size = 4; size < 400; size += 3) {
+        eng::TextRequest req;
+        req.font = "GROBOLD";
+        req.size = float(size) / 2;
+        req.text = "abc مرحبا नमस्ते 你好";
+        eng::Image img;
+        ASSERT_TRUE(fonts->render(req, img)) << size;
+        EXPECT_EQ(float(img.width), fonts->measure("GROBOLD", req.size, req.text).width) << size;
+    }
+}
+
 }  // namespace

@@ -187,6 +187,7 @@ public:
     bool hasFonts() const override { return hasFonts_; }
 
     Size measure(const std::string& font, float size, const std::string& text) override {
+        trimFonts();
         int px = pixelSize(size);
         if (px <= 0) return {0, 0};
         if (!hasFonts_) return approximate(size, text);
@@ -195,6 +196,7 @@ public:
     }
 
     bool render(const TextRequest& request, Image& out) override {
+        trimFonts();
         int px = pixelSize(request.size);
         if (px <= 0 || request.text.empty()) return false;
         if (!hasFonts_) {
@@ -248,6 +250,7 @@ public:
     }
 
     std::string fontFileFor(const std::string& font, const std::string& text) override {
+        trimFonts();
         Line line = layout(font, 32, clean(sdl::decodeUtf8(text), false));
         if (line.runs.empty()) return "";
         // The first run in reading order.
@@ -257,6 +260,7 @@ public:
 
     std::vector<std::string> wrappedLines(const std::string& font, float size, const std::string& text,
                                           float width) override {
+        trimFonts();
         std::vector<Line> lines;
         int px = pixelSize(size);
         if (px <= 0 || !hasFonts_) return {};
@@ -277,6 +281,7 @@ public:
     }
 
     std::vector<std::string> visualRuns(const std::string& font, const std::string& text) override {
+        trimFonts();
         Line line = layout(font, 32, clean(sdl::decodeUtf8(text), false));
         std::vector<std::string> out;
         for (auto& r : line.runs) out.push_back(r.utf8);
@@ -284,6 +289,7 @@ public:
     }
 
     int countMissingGlyphs(const std::string& font, const std::string& text) override {
+        trimFonts();
         Line line = layout(font, 32, clean(sdl::decodeUtf8(text), false));
         int missing = 0;
         for (auto& r : line.runs) missing += r.missing;
@@ -291,6 +297,15 @@ public:
     }
 
 private:
+    // Many sizes come and go while texts are fitted: past 256 open fonts the cache starts over.
+    // Only done between calls, when no laid-out line holds a font.
+    void trimFonts() {
+        if (fonts_.size() < 256) return;
+        for (auto& [k, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+
     static int pixelSize(float size) {
         if (!std::isfinite(size) || size < 0.5f) return 0;
         return int(std::lround(std::min(size, 2000.0f)));
@@ -387,12 +402,6 @@ private:
         FontKey key{path, face, px};
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        if (fonts_.size() >= 256) {
-            // Many sizes come and go while texts are fitted; start over rather than grow.
-            for (auto& [k, f] : fonts_)
-                if (f) TTF_CloseFont(f);
-            fonts_.clear();
-        }
         TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, face);
         if (!f) logOnce(LogLevel::Warn, "fonts:open:" + path, "fonts", "cannot open " + path + ": " + TTF_GetError());
         else TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
