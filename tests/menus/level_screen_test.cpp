@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/NativeCallbacks.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -538,4 +539,27 @@ TEST_F(LevelScreenTallPhoneTest, LayerShiftsRightAndButtonsCompensate) {
     EXPECT_NEAR(screen->languageButton()->getScaleX(), 1.35f, 1e-4f);
     // On the screen the button stands where a tablet shows it.
     EXPECT_NEAR(screen->convertToWorldSpace(screen->backButton()->getPosition()).x, 60.0f, 0.01f);
+}
+
+// --- view shrink and idle wiggle ---------------------------------------------------------------------------
+
+TEST_F(LevelScreenTest, ShrinksWhenThePlatformAsksAndWigglesItsButtons) {
+    openReady();
+    nativeScaleMyView("89");
+    h.advance(0.5 + 1.0 / 60);
+    EXPECT_NEAR(screen->getScaleY(), 0.9f, 1e-4f);
+    EXPECT_EQ(screen->getAnchorPoint(), eng::Vec2(0.5f, 1.0f));
+    // A game selection opened afterwards starts at that height.
+    eng::director().replaceScene(Level_Screen::createScene());
+    h.frames(1);
+    EXPECT_NEAR(h.find<Level_Screen>()->getScaleY(), 0.9f, 1e-4f);
+
+    // The buttons wiggle every 4 s from 9.0 s: back to 15 degrees, language to -15, 2 s each way.
+    clock.entered = h.time();
+    screen = h.find<Level_Screen>();
+    clock.advanceTo(11.0);
+    EXPECT_NEAR(std::fmod(screen->backButton()->getRotation() + 720.0f, 360.0f), 15.0f, 0.01f);
+    EXPECT_NEAR(std::fmod(screen->languageButton()->getRotation() + 720.0f, 360.0f), 345.0f, 0.01f);
+    clock.advanceTo(13.0);
+    EXPECT_NEAR(std::fmod(screen->backButton()->getRotation() + 720.0f, 360.0f), 0.0f, 0.01f);
 }

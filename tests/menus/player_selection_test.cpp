@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/NativeCallbacks.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -351,4 +352,12 @@ TEST_F(PlayerSelectionTallPhoneTest, LayerShiftsAndEdgeElementsMoveOut) {
     EXPECT_FLOAT_EQ(screen->languageButton()->getScaleX(), 1.35f);
     // Elements in the middle are not shifted.
     EXPECT_EQ(screen->character(1)->getPosition(), eng::Vec2(290, 400));
+}
+
+TEST_F(PlayerSelectionTest, ShrinksPinnedToTheBottomWhenThePlatformAsks) {
+    openReady();
+    nativeScaleMyView("-91");
+    h.advance(0.5 + 1.0 / 60);
+    EXPECT_NEAR(screen->getScaleY(), 0.9f, 1e-4f);
+    EXPECT_EQ(screen->getAnchorPoint(), eng::Vec2(0.5f, 0.0f));
 }
