@@ -463,6 +463,11 @@ void SettingPanel::NextView() { goToGame(nextGame(Selected_Level)); }
 
 void SettingPanel::goToGame(int target) {
     if (target == 0) return;
+    if (!hasGameScreen(target)) {
+        // A game this build does not have: the running game goes on as it was.
+        ENG_LOGW(kTag, "game %d is not available; staying in game %d", target, Selected_Level);
+        return;
+    }
     if (auto* s = screen()) {
         s->unscheduleAllCallbacks();
         s->stopAllActions();

@@ -332,6 +332,23 @@ TEST(PanelGameOrder, PreviousAndNextFollowTheGameOrder) {
     }
 }
 
+TEST(PanelGameOrder, AGameThisBuildLacksLeavesTheRunningOneAsItIs) {
+    harness::Harness h;
+    panel_test::StandInScreens screens;
+    registerGameScreen(7, {});
+    auto host = hostWithPanel(true, true, 1);
+    show(h, host);
+    h.advance(5.0);
+    Selected_Level = 6;
+    const double since = h.time();
+    host->panel->NextView();
+    h.advance(2.0);
+    EXPECT_EQ(Selected_Level, 6);
+    EXPECT_TRUE(host->isScheduled("tick"));
+    EXPECT_FLOAT_EQ(eng::audio().getEffectsVolume(), 1.0f);
+    EXPECT_TRUE(h.eventsOf("scene", since).empty());
+}
+
 TEST(PanelGameOrder, NextButtonLeavesAfterAShortDelayWithTheMenuOff) {
     harness::Harness h;
     panel_test::StandInScreens screens;
