@@ -100,6 +100,25 @@ def blink(a, slot, open_name, closed_name, at, dur=0.12):
     return a
 
 
+def eye_pair(ctx, w, h, closed, color, xs=(0.28, 0.72), size=(11, 14), lid=(0.35, 11), shine=(4, -5, 4)):
+    """Two eyes across a w x h part: filled ellipses with a shine, or closed lids (a blink)."""
+    for x in xs:
+        cx = w * x
+        if closed:
+            ctx.set_line_width(6)
+            set_color(ctx, color)
+            ctx.arc(cx, h * lid[0], lid[1], 0.15 * math.pi, 0.85 * math.pi)
+            ctx.stroke()
+            continue
+        ellipse(ctx, cx, h / 2, size[0], size[1])
+        set_color(ctx, color)
+        ctx.fill()
+        if shine:
+            circle(ctx, cx + shine[0], h / 2 + shine[1], shine[2])
+            ctx.set_source_rgb(1, 1, 1)
+            ctx.fill()
+
+
 # ---------------------------------------------------------------- characters
 
 def kid_character(who):
@@ -187,19 +206,7 @@ def kid_character(who):
             ctx.restore()
 
     def eyes(ctx, w, h, closed=False):
-        for cx in (w * 0.28, w * 0.72):
-            if closed:
-                ctx.set_line_width(6)
-                set_color(ctx, "#222222")
-                ctx.arc(cx, h * 0.35, 11, 0.15 * math.pi, 0.85 * math.pi)
-                ctx.stroke()
-            else:
-                ellipse(ctx, cx, h / 2, 11, 14)
-                set_color(ctx, "#222222")
-                ctx.fill()
-                circle(ctx, cx + 4, h / 2 - 5, 4)
-                ctx.set_source_rgb(1, 1, 1)
-                ctx.fill()
+        eye_pair(ctx, w, h, closed, "#222222")
 
     def mouth(ctx, w, h, open_=False):
         set_color(ctx, "#8A2F2F")
@@ -324,19 +331,8 @@ def puppy_character():
         ctx.fill()
 
     def eyes(ctx, w, h, closed=False):
-        for cx in (w * 0.3, w * 0.7):
-            if closed:
-                ctx.set_line_width(6)
-                ctx.set_source_rgb(0.15, 0.1, 0.1)
-                ctx.arc(cx, h * 0.3, 10, 0.15 * math.pi, 0.85 * math.pi)
-                ctx.stroke()
-            else:
-                circle(ctx, cx, h / 2, 11)
-                ctx.set_source_rgb(0.15, 0.1, 0.1)
-                ctx.fill()
-                circle(ctx, cx + 4, h / 2 - 4, 4)
-                ctx.set_source_rgb(1, 1, 1)
-                ctx.fill()
+        eye_pair(ctx, w, h, closed, "#261A1A", xs=(0.3, 0.7), size=(11, 11), lid=(0.3, 10),
+                 shine=(4, -4, 4))
 
     def tongue(ctx, w, h):
         rounded_rect(ctx, w * 0.25, 0, w * 0.5, h, w * 0.25)
@@ -606,16 +602,7 @@ def sun_character():
             ctx.fill()
 
     def eyes(ctx, w, h, closed=False):
-        for cx in (w * 0.28, w * 0.72):
-            if closed:
-                ctx.set_line_width(6)
-                set_color(ctx, "#6B3E26")
-                ctx.arc(cx, h * 0.3, 12, 0.15 * math.pi, 0.85 * math.pi)
-                ctx.stroke()
-            else:
-                ellipse(ctx, cx, h / 2, 10, 14)
-                set_color(ctx, "#6B3E26")
-                ctx.fill()
+        eye_pair(ctx, w, h, closed, "#6B3E26", size=(10, 14), lid=(0.3, 12), shine=None)
 
     def mouth(ctx, w, h, open_=False):
         set_color(ctx, "#A0402A")
