@@ -71,6 +71,16 @@ TEST_F(MainScreenTest, AFreshInstallIsInitialisedOnceAndALaterStartLoadsThePlaye
     EXPECT_EQ(var_touch_case, 30);
 }
 
+TEST_F(MainScreenTest, TheSplashGivesWayToTheMainScreenAfterHalfASecondWithoutAFade) {
+    auto scenes = h.eventsOf("scene");
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0].name, "SplashScreen");
+    EXPECT_EQ(scenes[1].name, "Main_Screen");
+    EXPECT_NEAR(scenes[1].t - scenes[0].t, 0.5, 1.5 * kFrame);
+    EXPECT_FALSE(eng::director().isInTransition());
+    EXPECT_TRUE(f.screen()->isScheduled("ScaleMyView"));
+}
+
 TEST_F(MainScreenTest, StartsTheMusicShowsTheGearAndKeepsTheBackKeyOffForThreeSeconds) {
     auto music = h.eventsOf("music", f.t0);
     ASSERT_GE(music.size(), 2u);
@@ -528,6 +538,15 @@ INSTANTIATE_TEST_SUITE_P(Classes, MainTallPhoneTest,
                          ::testing::Values(TallCase{"Landscape", 1136, 640, 44, 0},
                                            TallCase{"Portrait", 640, 1136, 0, 44}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The real player selection, not a stand-in: the first steps of the way to a game.
+TEST(MainScreenFlow, PlayOpensTheRealPlayerSelection) {
+    MainScreenFixture f;
+    f.at(2.5);
+    f.h.tap(f.screen()->playButton);
+    f.h.advance(1.35);
+    EXPECT_EQ(f.h.sceneName(), "Player_Selection_View");
+}
 
 TEST(MainScreenOrdinaryWindow, AnUnlistedWindowKeepsTheScreenInPlace) {
     main_test::StandInScreens standIns;
