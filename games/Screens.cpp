@@ -1,6 +1,7 @@
 #include "games/Screens.hpp"
 
 #include "games/FleshCard.hpp"
+#include "games/phase1.hpp"
 #include "menus/Level_Screen.hpp"
 #include "menus/Main_Screen.hpp"
 #include "menus/Player_Selection_View.hpp"
@@ -14,4 +15,5 @@ void registerLumirrowScreens() {
     registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
     registerScreen(ScreenId::Setting_Screen, [] { return Setting_Screen::createScene(); });
     registerGameScreen(6, [] { return FleshCard::createScene(); });
+    registerGameScreen(2, [] { return phase1::createScene(); });
 }

@@ -20,6 +20,11 @@ void addAnimation(eng::Node* skeleton, int track, const std::string& name, bool 
     if (auto* s = as(skeleton)) s->addAnimation(track, name, loop, delay);
 }
 
+bool setSkin(eng::Node* skeleton, const std::string& name) {
+    auto* s = as(skeleton);
+    return s && s->setSkin(name);
+}
+
 void setTimeScale(eng::Node* skeleton, float scale) {
     if (auto* s = as(skeleton)) s->setTimeScale(scale);
 }

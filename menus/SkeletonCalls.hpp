@@ -16,6 +16,8 @@ namespace skeleton_calls {
 std::shared_ptr<eng::Node> createWithJsonFile(const std::string& json, const std::string& atlas, float scale = 1);
 void setAnimation(eng::Node* skeleton, int track, const std::string& name, bool loop);
 void addAnimation(eng::Node* skeleton, int track, const std::string& name, bool loop, float delay = 0);
+// The skin used for attachments besides "default"; false (logged) when the skeleton has none of that name.
+bool setSkin(eng::Node* skeleton, const std::string& name);
 void setTimeScale(eng::Node* skeleton, float scale);
 void setToSetupPose(eng::Node* skeleton);
 
