@@ -40,6 +40,7 @@ protected:
 }  // namespace
 
 TEST_F(ListenAndTapScene, BuildsTheLayoutWithThePanelOutOfSight) {
+    advanceTo(h, entered, 1.0);  // the fade into the game is over
     struct Placed {
         const char* what;
         const eng::Node* node;
@@ -49,7 +50,6 @@ TEST_F(ListenAndTapScene, BuildsTheLayoutWithThePanelOutOfSight) {
     const Placed placed[] = {
         {"home", game->homeButton(), {50, 650}, 1000},
         {"sky", game->sky, {512, 384}, 0},
-        {"cloud", game->cloud, {1100, 734}, 0},
         {"sky particles", game->skyParticles, {512, 950}, 0},
         {"rays", game->rays, {444, 447}, 0},
         {"machine", game->machine, {395, 195}, 0},
@@ -104,8 +104,9 @@ TEST_F(ListenAndTapScene, BuildsTheLayoutWithThePanelOutOfSight) {
     }
     for (auto* text : game->sideTexts) EXPECT_EQ(text->getString(), "?");
     for (auto* digit : game->scoreLabels) EXPECT_EQ(digit->getString(), "0");
-    for (const eng::Node* hidden : {static_cast<const eng::Node*>(game->darkCover), game->nextButton, game->levelPopup,
-                                    game->rays, game->puff, game->plusFive})
+    const std::vector<const eng::Node*> unseen = {game->darkCover, game->nextButton, game->levelPopup,
+                                                  game->rays,      game->puff,       game->plusFive};
+    for (const eng::Node* hidden : unseen)
         EXPECT_FALSE(h.isOnScreen(hidden));
     EXPECT_EQ(currentAnimation(game->machine, 1).rfind("Idle", 0), 0u) << "the idle loop runs from the start";
 
@@ -129,6 +130,7 @@ TEST(ListenAndTapWideDisplay, ShiftsTheLayerAndItsEdges) {
     ASSERT_TRUE(isIphone5);
     phase1* game = openListenAndTap(h);
     ASSERT_TRUE(game);
+    h.advance(1.0);  // the fade into the game is over
     EXPECT_EQ(game->getPositionX(), 44);
     EXPECT_TRUE(h.findSprite("p1_iphone.png"));
     EXPECT_TRUE(h.findSprite("p1_panel i phone.png"));
@@ -139,7 +141,7 @@ TEST(ListenAndTapWideDisplay, ShiftsTheLayerAndItsEdges) {
     EXPECT_TRUE(at(game->voiceButton, {(974 + 44) * px, 83 * py}));
     EXPECT_TRUE(at(game->sideBoxes[0], {(932 + 44) * px, 657 * py}));
     EXPECT_TRUE(at(game->helpButton(), {(881 + 44) * px, 715 * py}));
-    h.advance(6.0);
+    h.advance(5.0);
     EXPECT_FALSE(h.isOnScreen(game->settingPanel()->button(1)));
 }
 
@@ -206,6 +208,24 @@ TEST_F(ListenAndTapScene, StartsWithTheInstructionsAndOpensTheFirstDoors) {
         EXPECT_EQ(n, e.times);
     }
     EXPECT_EQ(count(h.effectsPlayed(), word), 3) << "spoken at 11.1 s, then every 6.5 s";
+}
+
+// The cloud breathes and drifts left in 15 s, then starts again from the right; the rays turn once
+// every 5 s all the time but are seen only at the end.
+TEST_F(ListenAndTapScene, TheCloudDriftsAndTheRaysTurn) {
+    advanceTo(h, entered, 15.0 - kFrame);
+    EXPECT_GT(game->cloud->getPositionX(), -150);
+    EXPECT_LT(game->cloud->getPositionX(), -140);
+    advanceTo(h, entered, 15.0 + kFrame);
+    EXPECT_NEAR(game->cloud->getPositionX(), 1275, 2);
+    EXPECT_NEAR(game->cloud->getPositionY(), 723, 0.5);
+    advanceTo(h, entered, 30.0 + 2 * kFrame);
+    EXPECT_NEAR(game->cloud->getPositionX(), 1275, 5) << "every 15 s";
+
+    advanceTo(h, entered, 32.5);
+    EXPECT_NEAR(std::fmod(game->rays->getRotation(), 360.0f), 180.0f, 1.0f);
+    EXPECT_FLOAT_EQ(game->rays->getScaleX(), 1.0f);
+    EXPECT_FALSE(h.isOnScreen(game->rays));
 }
 
 // The machine talks 0.5 s before each time the word is spoken, then goes back to its idle loop.
