@@ -21,6 +21,8 @@ struct Texture;
 class ParticleSystem : public Node {
 public:
     using PositionType = eng::PositionType;
+    // setDuration value for a system that never stops emitting.
+    static constexpr float kDurationInfinity = ParticleConfig::kDurationInfinity;
 
     ParticleSystem();
     static std::shared_ptr<ParticleSystem> create(const std::string& plistFile);
