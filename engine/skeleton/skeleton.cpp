@@ -139,7 +139,7 @@ void Skeleton::regionCorners(const Bone& bone, const RegionAttachment& att, cons
 
 // --- animations -------------------------------------------------------------------------------------
 
-void applyAnimation(const Animation& animation, Skeleton& skeleton, float time) {
+void applyAnimation(const SkeletonAnimationData& animation, Skeleton& skeleton, float time) {
     const SkeletonData& data = skeleton.data();
     auto& bones = skeleton.bones();
     auto& slots = skeleton.slots();
@@ -196,7 +196,7 @@ AnimationState::Track& AnimationState::track(int index) {
     return tracks_[index];
 }
 
-TrackEntry* AnimationState::setAnimation(int index, const Animation* animation, bool loop) {
+TrackEntry* AnimationState::setAnimation(int index, const SkeletonAnimationData* animation, bool loop) {
     if (!animation || index < 0 || index >= kMaxTracks) return nullptr;
     Track& t = track(index);
     t.queue.clear();
@@ -206,7 +206,7 @@ TrackEntry* AnimationState::setAnimation(int index, const Animation* animation, 
     return t.current.get();
 }
 
-TrackEntry* AnimationState::addAnimation(int index, const Animation* animation, bool loop, float delay) {
+TrackEntry* AnimationState::addAnimation(int index, const SkeletonAnimationData* animation, bool loop, float delay) {
     if (!animation || index < 0 || index >= kMaxTracks) return nullptr;
     if (!std::isfinite(delay)) delay = 0;
     Track& t = track(index);

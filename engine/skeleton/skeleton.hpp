@@ -77,7 +77,7 @@ private:
 
 // One animation playing (or waiting) on a track.
 struct TrackEntry {
-    const Animation* animation = nullptr;
+    const SkeletonAnimationData* animation = nullptr;
     bool loop = false;
     // While queued: seconds after the previous entry's start at which this one takes over. While
     // current: seconds still to wait before its time starts running.
@@ -93,11 +93,11 @@ struct TrackEntry {
 class AnimationState {
 public:
     // Plays an animation at once on a track, dropping what was queued there.
-    TrackEntry* setAnimation(int track, const Animation* animation, bool loop);
+    TrackEntry* setAnimation(int track, const SkeletonAnimationData* animation, bool loop);
     // Queues an animation after the last one on the track. delay > 0: seconds after the previous
     // entry starts; delay <= 0: when the previous entry ends (a looping one at the end of its
     // current loop), moved by delay. On an empty track the entry starts at once after `delay`.
-    TrackEntry* addAnimation(int track, const Animation* animation, bool loop, float delay);
+    TrackEntry* addAnimation(int track, const SkeletonAnimationData* animation, bool loop, float delay);
     void clearTracks();
     void clearTrack(int track);
     TrackEntry* getCurrent(int track);
@@ -122,6 +122,6 @@ private:
 };
 
 // Applies one animation at a time in seconds (alpha 1: keyed values replace the pose).
-void applyAnimation(const Animation& animation, Skeleton& skeleton, float time);
+void applyAnimation(const SkeletonAnimationData& animation, Skeleton& skeleton, float time);
 
 }  // namespace eng

@@ -109,7 +109,7 @@ bool SkeletonAnimation::setSkin(const std::string& name) {
 }
 
 TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
-    const Animation* a = skeleton_->data().findAnimation(name);
+    const SkeletonAnimationData* a = skeleton_->data().findAnimation(name);
     if (!a) {
         logOnce(LogLevel::Warn, "skeleton-animation:" + jsonFile_ + ":" + name, "skeleton",
                 "skeleton \"" + jsonFile_ + "\" has no animation \"" + name + "\"");
@@ -121,7 +121,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    const Animation* a = skeleton_->data().findAnimation(name);
+    const SkeletonAnimationData* a = skeleton_->data().findAnimation(name);
     if (!a) {
         logOnce(LogLevel::Warn, "skeleton-animation:" + jsonFile_ + ":" + name, "skeleton",
                 "skeleton \"" + jsonFile_ + "\" has no animation \"" + name + "\"");

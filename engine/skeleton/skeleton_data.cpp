@@ -203,7 +203,7 @@ struct Parser {
         }
     }
 
-    bool finishTimeline(Timeline& t, std::vector<PendingCurve>& pending, Animation& anim) {
+    bool finishTimeline(Timeline& t, std::vector<PendingCurve>& pending, SkeletonAnimationData& anim) {
         if (t.keys.empty()) return false;
         // Keys must run forward in time; a file that goes back is sorted (stable) instead.
         std::vector<size_t> order(t.keys.size());
@@ -229,7 +229,7 @@ struct Parser {
         return true;
     }
 
-    void readBoneTimeline(const json& keys, TimelineKind kind, int bone, Animation& anim) {
+    void readBoneTimeline(const json& keys, TimelineKind kind, int bone, SkeletonAnimationData& anim) {
         if (!keys.is_array()) return;
         Timeline t;
         t.kind = kind;
@@ -268,7 +268,7 @@ struct Parser {
         if (finishTimeline(t, pending, anim)) anim.timelines.push_back(std::move(t));
     }
 
-    void readSlotTimelines(const json& slots, Animation& anim) {
+    void readSlotTimelines(const json& slots, SkeletonAnimationData& anim) {
         if (!slots.is_object()) return;
         for (auto& [slotName, timelines] : slots.items()) {
             int slot = d.findSlot(slotName);
@@ -324,7 +324,7 @@ struct Parser {
         if (!anims.is_object()) return;
         for (auto& [name, a] : anims.items()) {
             if (!a.is_object()) continue;
-            Animation anim;
+            SkeletonAnimationData anim;
             anim.name = name;
             if (const json* bones = member(a, "bones"); bones && bones->is_object()) {
                 for (auto& [boneName, timelines] : bones->items()) {
@@ -427,7 +427,7 @@ const Skin* SkeletonData::findSkin(const std::string& name) const {
     return nullptr;
 }
 
-const Animation* SkeletonData::findAnimation(const std::string& name) const {
+const SkeletonAnimationData* SkeletonData::findAnimation(const std::string& name) const {
     for (const auto& a : animations)
         if (a.name == name) return &a;
     return nullptr;

@@ -82,7 +82,7 @@ struct Timeline {
     const Keyframe* keyAt(float time) const;
 };
 
-struct Animation {
+struct SkeletonAnimationData {
     std::string name;
     float duration = 0;
     std::vector<Timeline> timelines;
@@ -95,13 +95,13 @@ struct SkeletonData {
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
     std::vector<Skin> skins;
-    std::vector<Animation> animations;
+    std::vector<SkeletonAnimationData> animations;
 
     int findBone(const std::string& name) const;
     int findSlot(const std::string& name) const;
     const Skin* findSkin(const std::string& name) const;
     const Skin* defaultSkin() const { return findSkin("default"); }
-    const Animation* findAnimation(const std::string& name) const;
+    const SkeletonAnimationData* findAnimation(const std::string& name) const;
 };
 
 // Parses skeleton JSON; lengths and positions are multiplied by `scale`. Returns false (with a

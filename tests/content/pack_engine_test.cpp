@@ -28,7 +28,7 @@ TEST(PackWithEngine, EverySkeletonAndAtlasLoads) {
         // Every animation of the file survives loading, with a length the tracks can play.
         auto j = nlohmann::json::parse(*text);
         for (const auto& [name, _] : j["animations"].items()) {
-            const eng::Animation* anim = data.findAnimation(name);
+            const eng::SkeletonAnimationData* anim = data.findAnimation(name);
             ASSERT_NE(anim, nullptr) << e.name << ": " << name;
             EXPECT_GT(anim->duration, 0) << e.name << ": " << name;
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/actions.hpp"  // the skeleton header and the actions live side by side
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
@@ -73,7 +74,7 @@ std::shared_ptr<const SkeletonData> load(const std::string& text) {
 
 Vec2 lowerAt(const std::shared_ptr<const SkeletonData>& data, const std::string& anim, float time) {
     Skeleton s(data);
-    const Animation* a = data->findAnimation(anim);
+    const SkeletonAnimationData* a = data->findAnimation(anim);
     EXPECT_TRUE(a) << anim;
     if (a) applyAnimation(*a, s, time);
     s.updateWorldTransform();
@@ -156,8 +157,8 @@ TEST(SkeletonPose, InheritanceAndScaledLoading) {
 
 TEST(AnimationTracks, QueuedAnimationsStartWhenThePreviousEnds) {
     auto data = load(twoBones("3.8.99", R"([{"angle":0},{"time":1,"angle":90}])"));
-    const Animation* swing = data->findAnimation("swing");  // 1 s
-    const Animation* step = data->findAnimation("step");    // 2 s
+    const SkeletonAnimationData* swing = data->findAnimation("swing");  // 1 s
+    const SkeletonAnimationData* step = data->findAnimation("step");    // 2 s
     struct Case {
         const char* what;
         bool firstLoops;
@@ -393,6 +394,26 @@ TEST_F(SkeletonNode, PlaysByTheSchedulerMirroredScaledAndFaded) {
     boy->setToSetupPose();
     EXPECT_NEAR(boy->boneWorldPosition("lower").x, 110, 1e-3);
     EXPECT_NEAR(boy->boneWorldPosition("lower").y, 0, 1e-3);
+}
+
+TEST_F(SkeletonNode, ActionsScaleAndFadeItLikeAnyNode) {
+    // An alien hidden at scale 0 grows to 0.3 and later fades out; its picture follows.
+    auto alien = SkeletonAnimation::createWithJsonFile("hands.json", "hands.atlas");
+    alien->setPosition(485, 500);
+    alien->setScale(0);
+    alien->setAnimation(1, "swing", true);
+    scene->addChild(alien);
+    EXPECT_EQ(alien->getBoundingBox().size, Size(0, 0));
+    alien->runAction(Sequence::create({ScaleTo::create(0.5f, 0.3f), FadeOut::create(0.5f)}));
+    h->advance(0.5);
+    EXPECT_NEAR(alien->getBoundingBox().size.height, 0.3f * 40, 1.5);  // the turned 40 × 20 picture
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].vertices[0].color.a, 255);
+    h->advance(0.25);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NEAR(calls[0].vertices[0].color.a, 128, 4);
+    h->advance(0.5);
+    EXPECT_TRUE(calls.empty());  // faded out: nothing drawn
 }
 
 TEST_F(SkeletonNode, UnknownNamesLogOnceAndChangeNothing) {
