@@ -406,13 +406,16 @@ TEST_F(SkeletonNode, ActionsScaleAndFadeItLikeAnyNode) {
     EXPECT_EQ(alien->getBoundingBox().size, Size(0, 0));
     alien->runAction(Sequence::create({ScaleTo::create(0.5f, 0.3f), FadeOut::create(0.5f)}));
     h->advance(0.5);
+    director().render();
     EXPECT_NEAR(alien->getBoundingBox().size.height, 0.3f * 40, 1.5);  // the turned 40 × 20 picture
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].vertices[0].color.a, 255);
     h->advance(0.25);
+    director().render();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NEAR(calls[0].vertices[0].color.a, 128, 4);
     h->advance(0.5);
+    director().render();
     EXPECT_TRUE(calls.empty());  // faded out: nothing drawn
 }
 
