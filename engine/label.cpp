@@ -1,5 +1,8 @@
 #include "engine/label.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/engine.hpp"
 #include "engine/sprite.hpp"
 
@@ -67,17 +70,31 @@ void Label::relayout() {
     dirty_ = true;
 }
 
+namespace {
+// How many window pixels one design unit covers (in quarter steps, 1 to 3): text is rasterised that
+// much finer, so it stays sharp on a window bigger than the design grid.
+float rasterScale() {
+    auto& d = Engine::get().director();
+    Size frame = d.getFrameSize(), design = d.getWinSize();
+    if (design.width <= 0 || design.height <= 0) return 1.0f;
+    float s = std::max(frame.width / design.width, frame.height / design.height);
+    return std::clamp(std::ceil(s * 4.0f) / 4.0f, 1.0f, 3.0f);
+}
+}  // namespace
+
 void Label::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_t opacity) {
     if (text_.empty() || opacity == 0 || !Engine::exists()) return;
-    if (dirty_) {
+    float scale = rasterScale();
+    if (dirty_ || scale != textureScale_) {
         dirty_ = false;
+        textureScale_ = scale;
         texture_.reset();
-        TextRequest req{font_, fontSize_, text_, dimensions_.width, hAlign_};
+        TextRequest req{font_, fontSize_ * scale, text_, dimensions_.width * scale, hAlign_};
         Image img;
         if (Engine::get().fonts().render(req, img) && !img.empty()) texture_ = ctx.renderer.createTexture(img);
     }
     if (!texture_) return;
-    float w = float(texture_->width), h = float(texture_->height);
+    float w = float(texture_->width) / textureScale_, h = float(texture_->height) / textureScale_;
     float x = 0, y = 0;
     if (hAlign_ == TextHAlign::Center) x = (size_.width - w) / 2;
     if (hAlign_ == TextHAlign::Right) x = size_.width - w;

@@ -57,6 +57,7 @@ private:
     Size shadowOffset_{2, -2};
     Size textSize_;  // measured, one line
     std::shared_ptr<Texture> texture_;
+    float textureScale_ = 1.0f;  // window pixels per design unit the texture was made for
     bool dirty_ = true;
 };
 
