@@ -196,6 +196,23 @@ TEST_F(ListenAndTapPlay, WrongTapsCloseOnlyTheirDoorAndCostNothing) {
     EXPECT_EQ(game->score, 5);
 }
 
+// The praise keeps the sound flag down for 2.6 s, but the next word (1.9 s after the tap) raises it
+// again; the first wrong tap of the next turn is corrected.
+TEST_F(ListenAndTapPlay, TheNextWordLetsACorrectionFollowThePraise) {
+    tapSpokenWord(h, *game);
+    const double tapped = h.time();
+    advanceTo(h, tapped, 1.1);
+    EXPECT_EQ(played(h, kPraise, tapped), 1);
+    EXPECT_EQ(game->voice.soundFlag(), 0);
+    advanceTo(h, tapped, 1.9);
+    EXPECT_EQ(game->voice.soundFlag(), 1) << "set again by the new word";
+    ASSERT_TRUE(waitForDoors(h, *game));
+    const double before = h.time() + kFrame / 2;
+    tapDoor(h, *game, wrongDoor(*game));
+    h.advance(0.1);
+    EXPECT_EQ(played(h, kCorrection, before), 1);
+}
+
 // In level 1 doors 2 and 4 never open: a tap where they are does nothing; neither does a tap on a
 // door that is still opening.
 TEST(ListenAndTapDoors, OnlyOpenDoorsOfTheLevelAnswer) {
