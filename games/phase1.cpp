@@ -738,8 +738,6 @@ void phase1::nextButtonTapped() {
 
 void phase1::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     for (eng::Touch* touch : touches) {
-        // A touch that switched touches off (a right answer, home, NEXT) ends the batch as well.
-        if (!isTouchEnabled()) return;
         const eng::Vec2 p = convertToNodeSpace(touch->getLocation());
         const eng::Vec2 d = inDoorLayer(touch);
 

@@ -213,6 +213,23 @@ TEST_F(ListenAndTapPlay, TheNextWordLetsACorrectionFollowThePraise) {
     EXPECT_EQ(played(h, kCorrection, before), 1);
 }
 
+// Two fingers on the right door in the same frame give one right answer, not two: the first one
+// switches the touches off before the second arrives.
+TEST_F(ListenAndTapPlay, TwoFingersOnTheRightDoorAnswerOnce) {
+    const eng::Vec2 p = harness::Harness::centerOf(game->doorPanels[game->rightDoor - 1]);
+    h.touchDown(p, 0);
+    h.touchDown(p + eng::Vec2(10, 10), 1);
+    h.frames(1);
+    h.touchUp(p, 0);
+    h.touchUp(p + eng::Vec2(10, 10), 1);
+    h.frames(1);
+    EXPECT_EQ(game->totalRight, 1);
+    EXPECT_EQ(game->foundInLevel, 1);
+    h.advance(1.5);
+    EXPECT_EQ(game->score, 5);
+    EXPECT_EQ(game->sideTexts[1]->getString(), "?");
+}
+
 // In level 1 doors 2 and 4 never open: a tap where they are does nothing; neither does a tap on a
 // door that is still opening.
 TEST(ListenAndTapDoors, OnlyOpenDoorsOfTheLevelAnswer) {
