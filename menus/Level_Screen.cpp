@@ -92,8 +92,6 @@ std::shared_ptr<eng::Scene> Level_Screen::createScene() {
 std::shared_ptr<Level_Screen> Level_Screen::create() { return eng::createNode<Level_Screen>(); }
 
 bool Level_Screen::init() {
-    const eng::Size W = My_ScreenSize;
-
     // 1.
     Allowmul = false;
     eng::audio().stopAllEffects();
@@ -106,18 +104,7 @@ bool Level_Screen::init() {
     addChild(particles, 100);
 
     // 3. Background.
-    if (isIphone5) {
-        auto bg = eng::Sprite::create("Level_BG_Iphone_5.png");
-        bg->setPosition(W.width / 2, W.height / 2);
-        setPositionX(getPositionX() + static_cast<float>(I5_Width));
-        background_ = bg.get();
-        addChild(bg);
-    } else {
-        auto bg = eng::Sprite::create("Level_BG.png");
-        fillScreen(*bg);
-        background_ = bg.get();
-        addChild(bg);
-    }
+    background_ = addScreenBackground(*this, "Level_BG.png", "Level_BG_Iphone_5.png");
 
     // 4.
     demoClass::TESKPromotion_HideMoreButton();

@@ -91,9 +91,6 @@ std::shared_ptr<Main_Screen> Main_Screen::create() { return eng::createNode<Main
 float Main_Screen::restScale() const { return (isIphone5 ? 1.2f : 1.0f) * SCALEXY(); }
 
 bool Main_Screen::init() {
-    const float W = My_ScreenSize.width;
-    const float H = My_ScreenSize.height;
-
     // 1. The settings panel: its gear and buttons, top left; no loading screen here.
     auto panel = SettingPanel::create();
     MainScreen_SettingPanel = panel;
@@ -118,18 +115,7 @@ bool Main_Screen::init() {
     setTouchEnabled(true);
 
     // 7. Background; on the tall phone the wider picture, unscaled, and the whole screen moved right.
-    if (isIphone5) {
-        auto bg = eng::Sprite::create("Main_bg_iphone5.png");
-        bg->setPosition(W / 2, H / 2);
-        background = bg.get();
-        addChild(bg);
-        setPositionX(static_cast<float>(I5_Width));
-    } else {
-        auto bg = eng::Sprite::create("Main_bg.png");
-        fillScreen(*bg);
-        background = bg.get();
-        addChild(bg);
-    }
+    background = addScreenBackground(*this, "Main_bg.png", "Main_bg_iphone5.png");
 
     // 8. Rays, a turn every 15 s.
     auto r = eng::Sprite::create("Main_rays.png");

@@ -72,18 +72,7 @@ bool Player_Selection_View::init() {
     addChild(particles, 100);
 
     // 4. Background.
-    if (isIphone5) {
-        setPositionX(getPositionX() + shift);
-        auto bg = eng::Sprite::create("Player_Selection_BG_iphone.png");
-        bg->setPosition(W.width / 2, W.height / 2);
-        background_ = bg.get();
-        addChild(bg);
-    } else {
-        auto bg = eng::Sprite::create("Player_Selection_BG.png");
-        fillScreen(*bg);
-        background_ = bg.get();
-        addChild(bg);
-    }
+    background_ = addScreenBackground(*this, "Player_Selection_BG.png", "Player_Selection_BG_iphone.png");
 
     // 5.
     demoClass::TESKPromotion_HideMoreButton();

@@ -35,3 +35,16 @@ void wrapText(eng::Label& label, float w, float h) {
 void wrapText(eng::Label* label, float w, float h) {
     if (label) wrapText(*label, w, h);
 }
+
+eng::Sprite* addScreenBackground(eng::Node& screen, const std::string& picture, const std::string& widePicture) {
+    auto bg = eng::Sprite::create(isIphone5 ? widePicture : picture);
+    if (isIphone5) {
+        bg->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+        screen.setPositionX(screen.getPositionX() + static_cast<float>(I5_Width));
+    } else {
+        fillScreen(*bg);
+    }
+    eng::Sprite* raw = bg.get();
+    screen.addChild(bg);
+    return raw;
+}

@@ -8,6 +8,9 @@
 #include "engine/label.hpp"
 #include "engine/math.hpp"
 #include "engine/node.hpp"
+#include "engine/sprite.hpp"
+
+#include <string>
 
 float POSX();
 float POSY();
@@ -27,3 +30,8 @@ void fillScreen(eng::Node& node);
 void wrapText(eng::Label& label, float w, float h);
 // The same for a screen's observer pointer; a null label is left alone.
 void wrapText(eng::Label* label, float w, float h);
+
+// A screen's background: on the tall-phone display class the wide picture, centred and unscaled,
+// with the whole screen layer moved right by I5_Width; otherwise the picture filling the screen.
+// Added to `screen` at z-order 0; returns it.
+eng::Sprite* addScreenBackground(eng::Node& screen, const std::string& picture, const std::string& widePicture);

@@ -100,16 +100,7 @@ bool Setting_Screen::init() {
 
     // 5. Background; the popup's backdrop.
     const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-    if (isIphone5) {
-        auto bg = Sprite::create("SettingScreen_Background_Iphone5.png");
-        bg->setPosition(W / 2, H / 2);
-        addChild(bg);
-        setPositionX(getPositionX() + float(I5_Width));
-    } else {
-        auto bg = Sprite::create("SettingScreen_Background_Ipad.png");
-        fillScreen(*bg);
-        addChild(bg);
-    }
+    addScreenBackground(*this, "SettingScreen_Background_Ipad.png", "SettingScreen_Background_Iphone5.png");
     auto back = Sprite::create(isIphone5 ? "Transparent_Background_I_Phone_Size .png" : "Transparent_Background_I_Pad_Size.png");
     back->setPosition(W / 2, H / 2);
     if (!isIphone5) setScaledBy(*back, 1);
