@@ -2,6 +2,7 @@
 
 #include "games/FleshCard.hpp"
 #include "games/phase1.hpp"
+#include "games/phase5.hpp"
 #include "menus/Level_Screen.hpp"
 #include "menus/Main_Screen.hpp"
 #include "menus/Player_Selection_View.hpp"
@@ -14,6 +15,7 @@ void registerLumirrowScreens() {
     registerScreen(ScreenId::Player_Selection_View, [] { return Player_Selection_View::createScene(); });
     registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
     registerScreen(ScreenId::Setting_Screen, [] { return Setting_Screen::createScene(); });
+    registerGameScreen(5, [] { return phase5::createScene(); });
     registerGameScreen(6, [] { return FleshCard::createScene(); });
     registerGameScreen(2, [] { return phase1::createScene(); });
 }

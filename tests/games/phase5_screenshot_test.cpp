@@ -1,0 +1,78 @@
+// Headless pictures of build the word at a few moments, drawn by the software renderer into
+// build/screenshots/ so the art and layout can be looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/games/phase5_support.hpp"
+
+using namespace phase5_test;
+
+namespace {
+
+void save(harness::Harness& h, const std::string& name) {
+    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/" + name;
+    EXPECT_TRUE(h.saveScreenshot(file)) << file;
+    eng::Image img;
+    ASSERT_TRUE(eng::loadImage(file, img));
+    EXPECT_EQ(img.width, 1024);
+    EXPECT_EQ(img.height, 768);
+}
+
+}  // namespace
+
+TEST(Phase5Screenshots, DrawsTheGameAtAFewMoments) {
+    harness::Harness h({.screenshots = true});
+    // Ten short words of type 1, capital first letters.
+    phase5* game = openPhase5(h, {.types = {1}, .only = {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8},
+                                                         {1, 9}, {1, 10}, {1, 11}},
+                                  .letterCase = 30});
+    ASSERT_TRUE(game);
+    const double entered = h.time();
+
+    advanceTo(h, entered, 3.0);
+    save(h, "phase5_1_loading.png");
+    advanceTo(h, entered, kFirstWord + 1.5);
+    save(h, "phase5_2_word_shown.png");
+    advanceTo(h, entered, kFirstWord + 4.6);
+    save(h, "phase5_3_pieces_arriving.png");
+    advanceTo(h, entered, kFirstWord + kPiecesReady + 0.5);
+    save(h, "phase5_4_pieces_ready.png");
+
+    // A piece held half way up.
+    const eng::Vec2 start = game->pieces[0]->getPosition();
+    h.touchDown(start);
+    h.frames(1);
+    h.touchMove(start + eng::Vec2(60, 200));
+    h.frames(1);
+    save(h, "phase5_5_dragging.png");
+    h.touchUp(start + eng::Vec2(60, 200));
+    h.frames(1);
+
+    // All but the last letter, then the last one and the machine run.
+    for (int p = 0; p + 1 < game->wordLength; ++p) dragPieceTo(h, *game, p, freeTargetFor(*game, p));
+    save(h, "phase5_6_partly_built.png");
+    const int last = game->wordLength - 1;
+    dragPieceTo(h, *game, last, freeTargetFor(*game, last));
+    const double built = h.time();
+    advanceTo(h, built, 0.9);
+    save(h, "phase5_7_word_built.png");
+    advanceTo(h, built, 1.5 + 2.0);
+    save(h, "phase5_8_machine_running.png");
+
+    // The other nine words, then the completion popup.
+    for (int w = 1; w < 10; ++w) {
+        // Wait for the next word's pieces.
+        while (h.isOnScreen(game->pieces[0]) == false || game->pieces[0]->getOpacity() != 255 ||
+               !game->isTouchEnabled())
+            h.frames(6);
+        advanceTo(h, h.time(), 1.2);
+        buildWord(h, *game);
+        h.frames(60);
+    }
+    advanceTo(h, h.time(), 1.0 + 3.1 + 1.5 + 1.2);
+    save(h, "phase5_9_completion.png");
+    EXPECT_EQ(game->score, 50);
+}
