@@ -117,6 +117,23 @@ inline int freeTargetFor(const phase5& game, int piece) {
     return -1;
 }
 
+// Runs until the current word's pieces can all be dragged (at most `limit` seconds); false if
+// that did not happen.
+inline bool waitForPieces(harness::Harness& h, phase5& game, double limit = 20) {
+    const double until = h.time() + limit;
+    auto ready = [&] {
+        if (!game.isTouchEnabled() || game.wordLength < 1 || game.placedCount != -1) return false;
+        for (int i = 0; i < game.wordLength; ++i)
+            if (game.pieces[size_t(i)]->getOpacity() != 255) return false;
+        return true;
+    };
+    while (!ready()) {
+        if (h.time() > until) return false;
+        h.frames(1);
+    }
+    return true;
+}
+
 // Places every letter of the current word, piece by piece; the pieces must be ready.
 inline void buildWord(harness::Harness& h, phase5& game) {
     for (int p = 0; p < game.wordLength; ++p) {
