@@ -144,4 +144,12 @@ inline void buildWord(harness::Harness& h, phase5& game) {
     }
 }
 
+// When the last placement was heard ("put sound.mp3"), or -1.
+inline double lastPlacement(harness::Harness& h) {
+    double t = -1;
+    for (auto& e : h.eventsOf("effect"))
+        if (e.op == "play" && e.file == "put sound.mp3") t = e.t;
+    return t;
+}
+
 }  // namespace phase5_test
