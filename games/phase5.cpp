@@ -11,8 +11,8 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/SettingPanel.hpp"
-#include "menus/SkeletonCalls.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
 #include "shell/Layout.hpp"
@@ -259,16 +259,18 @@ void phase5::buildScene() {
     addChild(food, 10);
 
     // The puppy and its shadow, mirrored.
-    auto dog = skeleton_calls::createWithJsonFile("puppy.json", "puppy.atlas");
+    auto dog = eng::SkeletonAnimation::createWithJsonFile("puppy.json", "puppy.atlas");
+    dog->setSkin("default");
     dog->setPosition(atPos(1022, 181));
     dog->setScale(-0.25f * POSX(), 0.25f * POSY());
-    skeleton_calls::setAnimation(dog.get(), 1, "Idle_EB", false);
+    dog->setAnimation(1, "Idle_EB", false);
     puppy = dog.get();
     addChild(dog, 5);
-    auto shadow = skeleton_calls::createWithJsonFile("spuppy.json", "spuppy.atlas");
+    auto shadow = eng::SkeletonAnimation::createWithJsonFile("spuppy.json", "spuppy.atlas");
+    shadow->setSkin("default");
     shadow->setPosition(atPos(1022, 181));
     shadow->setScale(-0.252f * POSX(), 0.252f * POSY());
-    skeleton_calls::setAnimation(shadow.get(), 1, "Idle_EB", false);
+    shadow->setAnimation(1, "Idle_EB", false);
     puppyShadow = shadow.get();
     addChild(shadow, 4);
 
@@ -900,15 +902,15 @@ void phase5::DogRndAnimation() {
     puppy->stopAllActions();
     puppyShadow->stopAllActions();
     const int k = randomBelow(8) + 1;
-    skeleton_calls::addAnimation(puppy, 1, kMoves[k - 1], false, 0);
-    skeleton_calls::addAnimation(puppyShadow, 1, kMoves[k - 1], false, 0);
+    puppy->addAnimation(1, kMoves[k - 1], false, 0);
+    puppyShadow->addAnimation(1, kMoves[k - 1], false, 0);
 }
 
 void phase5::puppyTapped() {
     dogReady = 0;
     unschedule("DogRndAnimation");
-    skeleton_calls::setAnimation(puppy, 1, "Tap_2", false);
-    skeleton_calls::setAnimation(puppyShadow, 1, "Tap_2", false);
+    puppy->setAnimation(1, "Tap_2", false);
+    puppyShadow->setAnimation(1, "Tap_2", false);
     eng::audio().playEffect("Dog.mp3");
     scheduleOnce("dog_anim_manage_method", [this](float) { dog_anim_manage_method(); }, 1.5f);
     startPuppyMoves(2.0f);

@@ -21,6 +21,7 @@
 #include "engine/input.hpp"
 #include "engine/label.hpp"
 #include "engine/math.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/sprite.hpp"
 #include "menus/GameSceneFrame.hpp"
 
@@ -116,8 +117,8 @@ public:
     eng::Sprite* pipeLiquid = nullptr;
     eng::Sprite* outletLiquid = nullptr;
     eng::Sprite* dogFood = nullptr;
-    eng::Node* puppy = nullptr;        // skeletons (eng::SkeletonAnimation nodes)
-    eng::Node* puppyShadow = nullptr;
+    eng::SkeletonAnimation* puppy = nullptr;
+    eng::SkeletonAnimation* puppyShadow = nullptr;
     std::array<eng::Sprite*, kPieces> pieces{};
     std::array<eng::Sprite*, kPieces> targets{};
     std::array<eng::Label*, kPieces> pieceLetters{};

@@ -215,6 +215,7 @@ TEST_F(Phase5Drag, VoiceButtonRepeatsTheWordAndIsBusyForPointSixSeconds) {
     bool stopped = false;
     for (auto& e : h.eventsOf("effect", since)) stopped = stopped || (e.op == "stop" && e.id == before);
     EXPECT_TRUE(stopped) << "the earlier recording is stopped first";
+    EXPECT_EQ(count(h.effectsPlayed(since), "Dog.mp3"), 0) << "the puppy beside it is not touched";
     EXPECT_NE(game->wordSoundId, before);
     h.advance(0.5);
     h.tap(game->voiceButton);
@@ -244,8 +245,6 @@ TEST_F(Phase5Drag, HelpButtonReplaysTheInstructionAndIsBusyForFourPointSixSecond
 
 TEST_F(Phase5Drag, ThePuppyBarksWhenTappedAndThenMovesEveryTwoSeconds) {
     open({.types = {1}, .only = {{1, 4}}});
-    auto* dog = dynamic_cast<eng::SkeletonAnimation*>(game->puppy);
-    ASSERT_TRUE(dog);
     const eng::Rect box = game->puppy->getBoundingBox();
     const eng::Vec2 p = box.origin + eng::Vec2(box.size.width / 2, box.size.height / 2);
     ASSERT_TRUE(game->puppy->getBoundingBox().containsPoint(p));
@@ -253,6 +252,12 @@ TEST_F(Phase5Drag, ThePuppyBarksWhenTappedAndThenMovesEveryTwoSeconds) {
     h.tap(p);
     EXPECT_EQ(count(h.effectsPlayed(since), "Dog.mp3"), 1);
     EXPECT_EQ(game->dogReady, 0);
+    for (eng::SkeletonAnimation* s : {game->puppy, game->puppyShadow}) {
+        eng::TrackEntry* entry = s->getCurrent(1);
+        ASSERT_TRUE(entry && entry->animation);
+        EXPECT_EQ(entry->animation->name, "Tap_2");
+        EXPECT_FALSE(entry->loop);
+    }
     h.advance(1.0);
     h.tap(p);
     EXPECT_EQ(count(h.effectsPlayed(since), "Dog.mp3"), 1) << "not again within 1.5 s";

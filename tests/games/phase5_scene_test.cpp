@@ -67,9 +67,7 @@ TEST_F(Phase5Scene, BuildsTheMachineWithThePanelOutOfSight) {
     EXPECT_TRUE(at(game->puppy, {1022, 181}));
     EXPECT_FLOAT_EQ(game->puppy->getScaleX(), -0.25f) << "mirrored";
     EXPECT_FLOAT_EQ(game->puppyShadow->getScaleX(), -0.252f);
-    auto* dog = dynamic_cast<eng::SkeletonAnimation*>(game->puppy);
-    ASSERT_TRUE(dog);
-    EXPECT_FALSE(dog->isEmpty()) << "the puppy files load";
+    EXPECT_FALSE(game->puppy->isEmpty()) << "the puppy files load";
 
     for (int i = 0; i < phase5::kPieces; ++i) {
         EXPECT_TRUE(at(game->pieces[size_t(i)], {10000, 10000}));
