@@ -865,7 +865,7 @@ void phase5::liquid_animation1() {
 
 void phase5::level_complete_method() {
     pipeLiquid->setTexture("p5_r_Liqude_Animation_0.png");
-    outletLiquid->setTexture("p5_d_Liqude_Animation_0.png");
+    outletLiquid->setTexture("p5_r_Liqude_Animation_0.png");  // (the empty first frame, as the pipe's)
     wordWindow->setOpacity(0);
     wordLabel->setOpacity(0);
     pipes[1]->setOpacity(255);

@@ -103,6 +103,11 @@ TEST_F(Phase5Drag, AWrongDropReturnsThePieceAtOnceWithoutASound) {
     EXPECT_EQ(game->selectedPiece, -1);
     EXPECT_TRUE(game->voiceButton->isVisible());
     EXPECT_TRUE(game->helpButton()->isVisible());
+
+    // A tap on an empty target pipe only clicks.
+    const double tapped = h.time() + kFrame / 2;
+    h.tap(game->targets[0]->getPosition());
+    EXPECT_EQ(h.effectsPlayed(tapped), std::vector<std::string>{"tap button.mp3"});
 }
 
 // A piece that is still arriving (opacity 245) or already placed (254) cannot be picked up.

@@ -135,6 +135,8 @@ TEST_F(Phase5WholeGame, TenDifferentWordsThenTheCompletionPopup) {
     EXPECT_EQ(game->nextButton->getOpacity(), 255);
     EXPECT_EQ(game->nextLabel->getOpacity(), 255);
     EXPECT_GT(game->nextButton->getNumberOfRunningActions(), 0u) << "the next button pulses";
+    ASSERT_TRUE(game->settingPanel()->nextButton());
+    EXPECT_GT(game->settingPanel()->nextButton()->getNumberOfRunningActions(), 0u) << "and the panel's next game";
     EXPECT_TRUE(game->isTouchEnabled());
     EXPECT_EQ(game->score, 50);
     EXPECT_EQ(game->hundredsLabel->getString(), "0");

@@ -10,15 +10,15 @@ using namespace phase5_test;
 
 namespace {
 
-void save(harness::Harness& h, const std::string& name) {
+void save(harness::Harness& h, const std::string& name, int width = 1024, int height = 768) {
     const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/" + name;
     EXPECT_TRUE(h.saveScreenshot(file)) << file;
     eng::Image img;
     ASSERT_TRUE(eng::loadImage(file, img));
-    EXPECT_EQ(img.width, 1024);
-    EXPECT_EQ(img.height, 768);
+    EXPECT_EQ(img.width, width);
+    EXPECT_EQ(img.height, height);
 }
 
 }  // namespace
@@ -75,4 +75,14 @@ TEST(Phase5Screenshots, DrawsTheGameAtAFewMoments) {
     advanceTo(h, h.time(), 1.0 + 3.1 + 1.5 + 1.2);
     save(h, "phase5_9_completion.png");
     EXPECT_EQ(game->score, 50);
+}
+
+// The tall phone in landscape: the layer moved right by 44, the edges shifted back.
+TEST(Phase5Screenshots, DrawsTheWideDisplay) {
+    harness::Harness h({.width = 1136, .height = 640, .screenshots = true});
+    phase5* game = openPhase5(h, {.types = {1}, .only = {{1, 32}}, .letterCase = 40});  // "THREE"
+    ASSERT_TRUE(game);
+    advanceTo(h, h.time(), kFirstWord + 0.1);
+    ASSERT_TRUE(waitForPieces(h, *game));
+    save(h, "phase5_wide_pieces_ready.png", 1136, 640);
 }
