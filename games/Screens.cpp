@@ -1,6 +1,7 @@
 #include "games/Screens.hpp"
 
 #include "games/FleshCard.hpp"
+#include "games/Phase_7.hpp"
 #include "games/phase1.hpp"
 #include "games/phase5.hpp"
 #include "menus/Level_Screen.hpp"
@@ -18,4 +19,5 @@ void registerLumirrowScreens() {
     registerGameScreen(5, [] { return phase5::createScene(); });
     registerGameScreen(6, [] { return FleshCard::createScene(); });
     registerGameScreen(2, [] { return phase1::createScene(); });
+    registerGameScreen(7, [] { return Phase_7::createScene(); });
 }
