@@ -6,7 +6,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "menus/SettingPanel.hpp"
-#include "menus/SkeletonCalls.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -27,9 +27,9 @@ std::shared_ptr<eng::Repeat> wobble(unsigned times) {
 }
 
 // A skeleton from its JSON and atlas files (skin "default") playing `animation` on track 0.
-std::shared_ptr<eng::Node> skeleton(const char* json, const char* atlas, const char* animation, bool loop) {
-    auto s = skeleton_calls::createWithJsonFile(json, atlas);
-    skeleton_calls::setAnimation(s.get(), 0, animation, loop);
+std::shared_ptr<eng::SkeletonAnimation> skeleton(const char* json, const char* atlas, const char* animation, bool loop) {
+    auto s = eng::SkeletonAnimation::createWithJsonFile(json, atlas);
+    s->setAnimation(0, animation, loop);
     return s;
 }
 
@@ -419,8 +419,8 @@ void FleshCard::dogTapped() {
     dogBusy = true;
     scheduleOnce("manageSND", [this](float) { manageSND(); }, 1.5f);
     unschedule("DogRndAnimation");
-    skeleton_calls::setAnimation(dog, 0, "Tap_2", false);
-    skeleton_calls::setAnimation(dogShadow, 0, "Tap_2", false);
+    dog->setAnimation(0, "Tap_2", false);
+    dogShadow->setAnimation(0, "Tap_2", false);
     eng::audio().playEffect("Dog.mp3");
     schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
 }
@@ -428,8 +428,8 @@ void FleshCard::dogTapped() {
 void FleshCard::DogRndAnimation() {
     static const char* const kMoves[8] = {"Idle", "Down", "Left", "Idle_EB", "Right", "Tap", "Idle_EB", "Up"};
     const uint32_t r = eng::random32() & 7;
-    skeleton_calls::addAnimation(dog, 1, kMoves[r], false, 0);
-    skeleton_calls::addAnimation(dogShadow, 1, kMoves[r], false, 0);
+    dog->addAnimation(1, kMoves[r], false, 0);
+    dogShadow->addAnimation(1, kMoves[r], false, 0);
 }
 
 // --- spaceships and aliens ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/input.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
@@ -66,8 +67,8 @@ public:
     eng::Sprite* spaceships[3] = {};
     eng::Sprite* beams[3] = {};
     // Skeletons (eng::SkeletonAnimation nodes).
-    eng::Node* dog = nullptr;
-    eng::Node* dogShadow = nullptr;
+    eng::SkeletonAnimation* dog = nullptr;
+    eng::SkeletonAnimation* dogShadow = nullptr;
     eng::Node* aliens[3] = {};
     eng::Node* alienShadows[3] = {};
 

@@ -11,7 +11,7 @@
 #include "engine/particles/particle_system.hpp"
 #include "engine/random.hpp"
 #include "menus/SettingPanel.hpp"
-#include "menus/SkeletonCalls.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -154,8 +154,8 @@ void phase1::buildLayout() {
     rays->runAction(eng::RepeatForever::create(eng::RotateBy::create(5.0f, 360)));
 
     // The machine; its idle loop starts at once.
-    auto machineNode = skeleton_calls::createWithJsonFile("Machine.json", "Machine.atlas", 1);
-    skeleton_calls::setSkin(machineNode.get(), "Idle");
+    auto machineNode = eng::SkeletonAnimation::createWithJsonFile("Machine.json", "Machine.atlas", 1);
+    machineNode->setSkin("Idle");
     machineNode->setPosition(atPos(395, 195));
     setScaledBy(*machineNode, 1);
     machine = machineNode.get();
@@ -675,21 +675,21 @@ void phase1::level_complete_particle() {
 
 void phase1::idle_animation() {
     machine->stopAllActions();
-    skeleton_calls::addAnimation(machine, 1, (eng::random32() & 3) == 1 ? "Idle_EB" : "Idle", false, 0);
+    machine->addAnimation(1, (eng::random32() & 3) == 1 ? "Idle_EB" : "Idle", false, 0);
     machine->runAction(eng::Sequence::create({eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { idle_animation(); })}));
 }
 
 void phase1::talk_animation() {
     machine->stopAllActions();
-    skeleton_calls::setAnimation(machine, 1, "Talk", false);
-    skeleton_calls::addAnimation(machine, 1, "Idle", false, 0);
+    machine->setAnimation(1, "Talk", false);
+    machine->addAnimation(1, "Idle", false, 0);
     machine->runAction(eng::Sequence::create({eng::DelayTime::create(1.5f), eng::CallFunc::create([this] { idle_animation(); })}));
 }
 
 void phase1::tap_animation() {
     machine->stopAllActions();
-    skeleton_calls::addAnimation(machine, 1, "Tap_1_1", false, 0);
-    skeleton_calls::addAnimation(machine, 1, "Tap_1_2", false, 0);
+    machine->addAnimation(1, "Tap_1_1", false, 0);
+    machine->addAnimation(1, "Tap_1_2", false, 0);
     machine->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::CallFunc::create([this] { idle_animation(); })}));
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effects/VoiceFeedback.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/input.hpp"
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
@@ -122,7 +123,7 @@ public:
     eng::Sprite* cloud = nullptr;
     eng::Node* skyParticles = nullptr;
     eng::Sprite* rays = nullptr;
-    eng::Node* machine = nullptr;  // a skeleton (eng::SkeletonAnimation)
+    eng::SkeletonAnimation* machine = nullptr;
     eng::Node* puff = nullptr;     // a particle system
     eng::Label* scoreCaption = nullptr;
     eng::Sprite* scoreBoxes[3] = {};

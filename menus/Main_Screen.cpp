@@ -11,7 +11,7 @@
 #include "engine/random.hpp"
 #include "menus/LanguageSelection.hpp"
 #include "menus/SettingPanel.hpp"
-#include "menus/SkeletonCalls.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -142,10 +142,10 @@ bool Main_Screen::init() {
     schedule("btn_effect", [this](float) { btn_effect(); }, 4.0f);
 
     // 12. The boy, mirrored, drops in after 0.5 s.
-    auto b = skeleton_calls::createWithJsonFile("boy.json", "boy.atlas");
+    auto b = eng::SkeletonAnimation::createWithJsonFile("boy.json", "boy.atlas");
     b->setScale(-0.6f * POSX(), 0.6f * POSY());
-    skeleton_calls::setAnimation(b.get(), 1, "Idle_Eb", true);
-    skeleton_calls::setTimeScale(b.get(), 0.8f);
+    b->setAnimation(1, "Idle_Eb", true);
+    b->setTimeScale(0.8f);
     b->setPosition(atPos(433, 1500));
     b->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.5f), eng::EaseBackOut::create(eng::MoveTo::create(0.7f, atPos(433, 433)))}));
@@ -153,10 +153,10 @@ bool Main_Screen::init() {
     addChild(b);
 
     // 13. The girl drops in after 0.7 s.
-    auto g = skeleton_calls::createWithJsonFile("girl.json", "girl.atlas");
+    auto g = eng::SkeletonAnimation::createWithJsonFile("girl.json", "girl.atlas");
     g->setScale(0.6f * POSX(), 0.6f * POSY());
-    skeleton_calls::setAnimation(g.get(), 1, "idle_EB", true);
-    skeleton_calls::setTimeScale(g.get(), 0.8f);
+    g->setAnimation(1, "idle_EB", true);
+    g->setTimeScale(0.8f);
     g->setPosition(atPos(688, 1500));
     g->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.7f), eng::EaseBackOut::create(eng::MoveTo::create(0.7f, atPos(688, 468)))}));
@@ -339,16 +339,16 @@ void Main_Screen::btn_effect() {
 
 void Main_Screen::Boy_animation() {
     const uint32_t r = eng::random32() % 10;
-    skeleton_calls::setToSetupPose(boy);
-    skeleton_calls::setAnimation(boy, 1, boyAnimation(r), false);
-    skeleton_calls::addAnimation(boy, 1, "Idle_Eb", true);
+    boy->setToSetupPose();
+    boy->setAnimation(1, boyAnimation(r), false);
+    boy->addAnimation(1, "Idle_Eb", true);
 }
 
 void Main_Screen::Girl_animation() {
     const uint32_t r = eng::random32() % 10;
-    skeleton_calls::setToSetupPose(girl);
-    skeleton_calls::setAnimation(girl, 1, girlAnimation(r), false);
-    skeleton_calls::addAnimation(girl, 1, "idle_EB", true);
+    girl->setToSetupPose();
+    girl->setAnimation(1, girlAnimation(r), false);
+    girl->addAnimation(1, "idle_EB", true);
 }
 
 void Main_Screen::NextLevel() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/label.hpp"
 #include "engine/node.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -60,9 +61,8 @@ public:
     eng::Sprite* languageButton = nullptr;
     eng::Sprite* playButton = nullptr;
     eng::Sprite* settingsButton = nullptr;
-    // eng::SkeletonAnimation nodes (typed as nodes while menus/SkeletonCalls.hpp is needed).
-    eng::Node* boy = nullptr;
-    eng::Node* girl = nullptr;
+    eng::SkeletonAnimation* boy = nullptr;
+    eng::SkeletonAnimation* girl = nullptr;
     // English title.
     eng::Layer* titleLayer = nullptr;
     eng::Sprite* titlePanel = nullptr;
