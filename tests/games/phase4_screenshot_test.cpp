@@ -1,0 +1,58 @@
+// Headless pictures of the speakers-and-train game at a few moments, drawn by the software renderer
+// into build/screenshots/ so the art and layout can be looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/backend/sdl/sdl_backends.hpp"
+#include "tests/games/phase4_support.hpp"
+
+using namespace phase4_test;
+
+TEST(Phase4Screenshots, DrawsTheGameAtAFewMoments) {
+    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
+    std::filesystem::create_directories(dir);
+    harness::Harness h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }});
+    Phase_4* game = openPhase4(h, {.types = {1, 2}, .letterCase = 40});
+    ASSERT_TRUE(game);
+    const double entered = h.time();
+
+    auto shoot = [&](const char* name) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(h.saveScreenshot(path)) << path;
+        eng::Image img;
+        ASSERT_TRUE(eng::loadImage(path, img));
+        EXPECT_EQ(img.width, 1024);
+        EXPECT_EQ(img.height, 768);
+    };
+
+    advanceTo(h, entered, 3.0);
+    shoot("phase4_1_house_closed.png");
+    advanceTo(h, entered, 7.5);
+    shoot("phase4_2_windows_open.png");
+    untilSpeakersListen(h, entered);
+
+    // A wrong window, caught while its red marks show.
+    h.tap(game->speakers[0]);
+    h.advance(0.2);
+    h.tap(game->windowBacks[otherWindow(*game, 0)]);
+    h.advance(1.2);
+    shoot("phase4_3_wrong_window.png");
+    h.advance(1.0);
+
+    // Four matches, then the fifth caught while the +5 flies.
+    for (int s = 0; s < 4; ++s) tapSpeakerThenWindow(h, *game, s, windowOf(*game, s));
+    h.tap(game->speakers[4]);
+    shoot("phase4_4_speaker_speaking.png");
+    h.advance(0.2);
+    h.tap(game->windowBacks[windowOf(*game, 4)]);
+    h.advance(1.6);
+    shoot("phase4_5_last_match.png");
+
+    // The train on its way, and at the end.
+    h.advance(8.0);
+    shoot("phase4_6_train_coming.png");
+    h.advance(12.0);
+    shoot("phase4_7_train_arrived.png");
+}
