@@ -7,8 +7,8 @@
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/random.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/SettingPanel.hpp"
-#include "menus/SkeletonCalls.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -250,10 +250,10 @@ void Phase_4::buildSky() {
     }
 
     // The sun.
-    auto s = skeleton_calls::createWithJsonFile("Sun.json", "Sun.atlas");  // the "default" skin
+    auto s = eng::SkeletonAnimation::createWithJsonFile("Sun.json", "Sun.atlas");  // shows its "default" skin
     s->setPosition(atPos(668, 650));
     setScaledBy(*s, 0.8f);
-    skeleton_calls::setAnimation(s.get(), 1, "idle", false);
+    s->setAnimation(1, "idle", false);
     sun = s.get();
     addChild(s, 1);
 }
@@ -314,7 +314,7 @@ void Phase_4::manageTouch() { speakerCooldown = false; }
 
 void Phase_4::RandomSunAnimation() {
     static const char* const kMoves[4] = {"funny_movment_1", "funny_movment_2", "funny_movment_3", "idle"};
-    skeleton_calls::addAnimation(sun, 1, kMoves[eng::random32() % 4], false);
+    sun->addAnimation(1, kMoves[eng::random32() % 4], false);
 }
 
 // --- the words ------------------------------------------------------------------------------------

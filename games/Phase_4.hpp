@@ -12,6 +12,7 @@
 
 #include "engine/input.hpp"
 #include "engine/label.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/sprite.hpp"
 #include "menus/GameSceneFrame.hpp"
 #include "words/WordDraws.hpp"
@@ -108,7 +109,7 @@ public:
     eng::Sprite* cloud = nullptr;
     eng::Node* skyParticles = nullptr;
     eng::Sprite* birds[4] = {};  // birds 1..3 and the flock
-    eng::Node* sun = nullptr;    // a skeleton
+    eng::SkeletonAnimation* sun = nullptr;
     eng::Sprite* scoreBoxes[4] = {};  // the fourth lies out of sight
     eng::Label* scoreLabels[3] = {};  // hundreds, tens, ones
     eng::Label* plusFive = nullptr;

@@ -99,7 +99,7 @@ TEST_F(Phase4Scene, BuildsTheFixedElementsWithThePanelOutOfSight) {
     EXPECT_FLOAT_EQ(game->nextLabel->getPositionY(), game->nextButton->getContentSize().height / 2 - 15);
     EXPECT_EQ(game->nextLabel->getDimensions(), eng::Size(550, 70));
     EXPECT_EQ(dynamic_cast<eng::ParticleSystem*>(game->skyParticles)->getFileName(), "SkyParticle.plist");
-    auto* sun = dynamic_cast<eng::SkeletonAnimation*>(game->sun);
+    auto* sun = game->sun;
     ASSERT_TRUE(sun);
     ASSERT_NE(sun->getCurrent(1), nullptr);
     EXPECT_EQ(sun->getCurrent(1)->animation->name, "idle");
@@ -283,7 +283,7 @@ TEST_F(Phase4Scene, TheSkyMoves) {
 // Every second the sun queues a move chosen by the random source: funny_movment_1..3 or idle, each
 // a second long, so the queue never grows.
 TEST_F(Phase4Scene, TheSunQueuesARandomMoveEverySecond) {
-    auto* sun = dynamic_cast<eng::SkeletonAnimation*>(game->sun);
+    auto* sun = game->sun;
     ASSERT_TRUE(sun);
     struct Case {
         uint32_t random;
