@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/backend/sdl/sdl_backends.hpp"
+#include "engine/backend/image.hpp"
 #include "tests/games/phase4_support.hpp"
 
 using namespace phase4_test;
@@ -13,7 +13,7 @@ using namespace phase4_test;
 TEST(Phase4Screenshots, DrawsTheGameAtAFewMoments) {
     const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
     std::filesystem::create_directories(dir);
-    harness::Harness h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }});
+    harness::Harness h({.screenshots = true});
     Phase_4* game = openPhase4(h, {.types = {1, 2}, .letterCase = 40});
     ASSERT_TRUE(game);
     const double entered = h.time();
@@ -55,4 +55,20 @@ TEST(Phase4Screenshots, DrawsTheGameAtAFewMoments) {
     shoot("phase4_6_train_coming.png");
     h.advance(12.0);
     shoot("phase4_7_train_arrived.png");
+}
+
+// The tall phone: its own sky, ground and house pictures over the wider window.
+TEST(Phase4Screenshots, DrawsTheTallPhone) {
+    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
+    std::filesystem::create_directories(dir);
+    harness::Harness h({.width = 1136, .height = 640, .screenshots = true});
+    Phase_4* game = openPhase4(h, {.types = {1, 6}});
+    ASSERT_TRUE(game);
+    advanceTo(h, h.time(), 7.5);
+    const std::string path = dir + "/phase4_wide_windows_open.png";
+    EXPECT_TRUE(h.saveScreenshot(path)) << path;
+    eng::Image img;
+    ASSERT_TRUE(eng::loadImage(path, img));
+    EXPECT_EQ(img.width, 1136);
+    EXPECT_EQ(img.height, 640);
 }
