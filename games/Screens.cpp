@@ -1,6 +1,7 @@
 #include "games/Screens.hpp"
 
 #include "games/FleshCard.hpp"
+#include "games/Phase_3.hpp"
 #include "games/Phase_4.hpp"
 #include "games/Phase_7.hpp"
 #include "games/phase1.hpp"
@@ -17,6 +18,7 @@ void registerLumirrowScreens() {
     registerScreen(ScreenId::Player_Selection_View, [] { return Player_Selection_View::createScene(); });
     registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
     registerScreen(ScreenId::Setting_Screen, [] { return Setting_Screen::createScene(); });
+    registerGameScreen(3, [] { return Phase_3::createScene(); });
     registerGameScreen(4, [] { return Phase_4::createScene(); });
     registerGameScreen(5, [] { return phase5::createScene(); });
     registerGameScreen(6, [] { return FleshCard::createScene(); });

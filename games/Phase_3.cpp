@@ -1,0 +1,674 @@
+#include "games/Phase_3.hpp"
+
+#include "effects/ParticleSetup.hpp"
+#include "effects/SoundAction.hpp"
+#include "effects/VoiceFeedback.hpp"
+#include "engine/actions.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "menus/SettingPanel.hpp"
+#include "menus/SkeletonCalls.hpp"
+#include "shell/Globals.hpp"
+#include "shell/Layout.hpp"
+#include "shell/MultiLanguage.hpp"
+#include "words/WordCatalogue.hpp"
+#include "words/WordSelection.hpp"
+
+namespace {
+
+constexpr const char* kTag = "bingo";
+const eng::Vec2 kOutOfSight(10000, 10000);
+
+// A skeleton from its JSON and atlas files (skin "default") playing `animation` once on track 1,
+// the track every skeleton of this game plays on.
+std::shared_ptr<eng::Node> skeleton(const std::string& json, const std::string& atlas, const char* animation) {
+    auto s = skeleton_calls::createWithJsonFile(json, atlas);
+    skeleton_calls::setAnimation(s.get(), 1, animation, false);
+    return s;
+}
+
+void queue(eng::Node* skeleton, const char* animation) { skeleton_calls::addAnimation(skeleton, 1, animation, false, 0); }
+
+// The words table's flags of the type being drawn, as the game keeps them.
+FlagTable drawTable() { return FlagTable(RabdomWord_get); }
+
+}  // namespace
+
+Phase_3::Phase_3()
+    : GameSceneFrame({.screenName = "Lumirrow_Phase_3",
+                      .gameNumber = 3,
+                      .panelGlobal = &phase_3Setting,
+                      .panelPrevious = true,
+                      .panelNext = true,
+                      .panelMode = 2,
+                      .panelZOrder = 100,
+                      .backKeyOffOnLeaving = false}) {}
+
+std::shared_ptr<eng::Scene> Phase_3::createScene() {
+    auto layer = create();
+    if (!layer) return nullptr;
+    auto scene = eng::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+std::shared_ptr<Phase_3> Phase_3::create() { return eng::createNode<Phase_3>(); }
+
+// --- board geometry ----------------------------------------------------------------------------------
+
+eng::Vec2 Phase_3::cellPoint(int row, int column) {
+    static const float x[kColumns] = {137, 307, 482, 657};
+    static const float y[kRows] = {637, 471, 299, 131};
+    return {x[column], y[row]};
+}
+
+eng::Vec2 Phase_3::monsterPoint(int row, int column) {
+    static const float x[kColumns] = {131, 305, 480, 650};
+    static const float y[kRows] = {566, 414, 251, 82};
+    if (row == 3 && column >= 2) return {x[column], 70};
+    return {x[column], y[row]};
+}
+
+eng::Vec2 Phase_3::rowLinePoint(int row) {
+    static const eng::Vec2 p[kRows] = {{396, 638}, {394, 471}, {396, 301}, {394, 129}};
+    return p[row];
+}
+
+eng::Vec2 Phase_3::columnLinePoint(int column) {
+    static const eng::Vec2 p[kColumns] = {{133, 383}, {308, 381}, {482, 384}, {656, 383}};
+    return p[column];
+}
+
+// --- creation -------------------------------------------------------------------------------------------
+
+bool Phase_3::init() {
+    beginGameScene();
+
+    // The state at its start values: the help button waits for the instructions, all else is clear.
+    slots = SlotList(kCells);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) cellType[r][c] = cellIndex[r][c] = 0;
+    spokenRow = spokenColumn = 0;
+    wordPending = touchLock = cellCheckRunning = false;
+    tappedRow = tappedColumn = tappedX = tappedY = monsterNumber = 0;
+    bingo = rowBingo = columnBingo = false;
+    bingoLine = 0;
+    for (int i = 0; i < 4; ++i) openPerRow[i] = openPerColumn[i] = 0;
+    helpBusy = true;
+    score = digitCount = 0;
+    for (int& d : scoreDigits) d = 0;
+
+    backgroundVariant = randomBelow(2);
+
+    buildLayout();
+    if (!settingPanel()) return false;
+
+    scheduleOnce("createBingo_lbl", [this](float) { createBingo_lbl(); }, 2.0f);
+    if (isIphone5) setPositionX(getPositionX() + I5_Width);
+    startViewShrink();
+    scheduleAfterLoading();
+    return true;
+}
+
+void Phase_3::buildLayout() {
+    // Sky and backdrop: the wide display has pictures of its own width.
+    if (isIphone5) {
+        auto s = eng::Sprite::create(eng::formatv("phase3_Sky_Iphon5_%d.png", backgroundVariant));
+        s->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+        sky = s.get();
+        addChild(s, 0);
+        auto b = eng::Sprite::create(eng::formatv("phase3_BG_iphon5_%d.png", backgroundVariant));
+        b->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
+        backdrop = b.get();
+        addChild(b, 0);
+    } else {
+        auto s = eng::Sprite::create(eng::formatv("phase3_Sky_Ipad_%d.png", backgroundVariant));
+        fillScreen(*s);
+        sky = s.get();
+        addChild(s, 0);
+        auto b = eng::Sprite::create(eng::formatv("phase3_BG_i-pad_%d.png", backgroundVariant));
+        fillScreen(*b);
+        backdrop = b.get();
+        addChild(b, 0);
+    }
+
+    // Home and help.
+    eng::Sprite* home = addHomeButton(1000);
+    home->setPosition(atPos(877 + I5_Width, 170));
+    home->setScale(0.8f * POSX(), 1.0f * POSY());
+    eng::Sprite* help = addHelpButton(0);
+    help->setPosition(atPos(877 + I5_Width, 72));
+    setUniformlyScaledBy(*help, 1);
+
+    // The particle layer.
+    auto particles = ParticleSetup::create();
+    phase3_particle = particles;
+    addChild(particles, 100);
+
+    // The in-game panel, out of sight; its next-game button 100 below its gear.
+    if (SettingPanel* panel = createSettingPanel()) {
+        if (auto* next = panel->nextButton()) {
+            const eng::Vec2 g = panel->gearPlace();
+            next->setPosition(g.x, g.y - POSY() * 100);
+        }
+    }
+
+    // The voice button.
+    auto voice = eng::Sprite::create("Voice_Buttons.png");
+    voice->setPosition(atPos(970 + I5_Width, 73));
+    setScaledBy(*voice, 1);
+    voiceButton = voice.get();
+    addChild(voice, 0);
+
+    // The bingo lines, out of sight and flat along their length.
+    auto vertical = eng::Sprite::create("phase3_BingO-V.png");
+    vertical->setPosition(kOutOfSight);
+    vertical->setScale(POSX(), 0);
+    columnLine = vertical.get();
+    addChild(vertical, 10);
+    auto horizontal = eng::Sprite::create("phase3_Bingp_H.png");
+    horizontal->setPosition(kOutOfSight);
+    horizontal->setScale(0, POSY());
+    rowLine = horizontal.get();
+    addChild(horizontal, 10);
+
+    // The score: three boxes with a digit each (hundreds, tens, units), the flying "+5", the caption.
+    const float boxX[3] = {804, 848, 892};
+    for (int i = 0; i < 3; ++i) {
+        auto box = eng::Sprite::create("p1_Score_Retangle.png");
+        box->setPosition(atPos(boxX[i] + I5_Width, 698));
+        scoreBoxes[i] = box.get();
+        addChild(box, 5);
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto digit = eng::Label::create("0", "Arial Rounded MT Bold", 45);
+        digit->setTextColor(eng::Color3B::WHITE);
+        digit->setPosition(scoreBoxes[i]->getPosition());
+        scoreDigitLabels[i] = digit.get();
+        addChild(digit, 7);
+    }
+    auto plus = eng::Label::create("+5", "Arial Rounded MT Bold", 120);
+    plus->setTextColor(eng::Color3B::RED);
+    plus->setPosition(kOutOfSight);
+    plusFive = plus.get();
+    addChild(plus, 50);
+    auto caption = eng::Label::create(TeskMultiLanguageString("Score"), "GROBOLD", 45);
+    caption->setTextColor(eng::Color3B::WHITE);
+    caption->enableShadow(eng::Color4B(0, 0, 0, 128), eng::Size(4, 4));
+    caption->setPosition(atPos(850 + I5_Width, 744));
+    setScaledBy(*caption, 1);
+    wrapText(*caption, 150, 80);
+    scoreCaption = caption.get();
+    addChild(caption, 7);
+}
+
+// --- the board ----------------------------------------------------------------------------------------
+
+void Phase_3::CheckType_lockOrNot3() {
+    drawSlotType(slots);
+    GetRandomValueOfUnlock3();
+}
+
+void Phase_3::GetRandomValueOfUnlock3() {
+    // Each filled slot hands on to a fresh type draw for the next one until all sixteen are filled.
+    while (takeFirstIncludedWord(slots)) drawSlotType(slots);
+}
+
+void Phase_3::random_array_check() {
+    const FlagTable table = drawTable();
+    fixUpSlots(slots, DuplicateRule::RedrawEarlier, &table);
+}
+
+void Phase_3::random_array_set(int slot) {
+    const FlagTable table = drawTable();
+    redrawSlot(slots, slot, &table);
+}
+
+void Phase_3::createBingo_lbl() {
+    // The sixteen words: a type and its lowest included word per slot, then the fix-up pass makes
+    // them sixteen different words without any first word of a list.
+    slots.counter = 0;
+    CheckType_lockOrNot3();
+    for (int s = 0; s < kCells; ++s) {
+        ENG_LOGD(kTag, "B Arr View[%d]=%d", s, slots.types[static_cast<size_t>(s)]);
+        ENG_LOGD(kTag, "B Arr Word[%d]=%d", s, slots.words[static_cast<size_t>(s)]);
+    }
+    random_array_check();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const Word w = slots.word(4 * r + c);
+            cellType[r][c] = w.type;
+            cellIndex[r][c] = w.index;
+        }
+
+    // The dog and its shadow, mirrored, at the right edge.
+    auto shadow = skeleton("spuppy.json", "spuppy.atlas", "Idle");
+    shadow->setPosition(atPos(1022, 168));
+    shadow->setScale(-0.252f * POSX(), 0.252f * POSY());
+    dogShadow = shadow.get();
+    addChild(shadow, 1);
+    auto puppy = skeleton("puppy.json", "puppy.atlas", "Idle");
+    puppy->setPosition(atPos(1022, 168));
+    puppy->setScale(-0.25f * POSX(), 0.25f * POSY());
+    dog = puppy.get();
+    addChild(puppy, 1);
+    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
+
+    // The board and its cells, each with its word.
+    auto back = eng::Sprite::create("Phase3_Panel_Back_Part.png");
+    back->setPosition(atPos(399, 390));
+    setScaledBy(*back, 1);
+    board = back.get();
+    addChild(back, 5);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            auto cell = eng::Sprite::create("phase3_Panel_Front_Part.png");
+            const eng::Vec2 p = cellPoint(r, c);
+            cell->setPosition(atPos(p.x, p.y));
+            cell->setScale(1.1f * POSX(), POSY());
+            cells[r][c] = cell.get();
+            addChild(cell, 3);
+
+            auto word = eng::Label::create(wordText(cellType[r][c], cellIndex[r][c]), "Arial Rounded MT Bold", 40);
+            word->setTextColor(eng::Color3B::BLACK);
+            word->setPosition(82, 76);
+            wrapText(*word, 90, 100);
+            cellWords[r][c] = word.get();
+            cell->addChild(word, 7);
+        }
+
+    scheduleOnce("AlianCreat", [this](float) { AlianCreat(); }, 1.0f);
+}
+
+void Phase_3::AlianCreat() {
+    for (int n = 1; n <= kCells; ++n) {
+        const int r = (n - 1) / kColumns, c = (n - 1) % kColumns;
+        const eng::Vec2 p = monsterPoint(r, c);
+        const bool small = n == 13 || n == 16;
+
+        auto shadow = skeleton(eng::formatv("mounster_Shadow_%d.json", n), eng::formatv("mounster_Shadow_%d.atlas", n),
+                               "Idle");
+        shadow->setPosition(atPos(p.x, p.y));
+        shadow->setScale(small ? 0.252f : 0.302f);
+        monsterShadows[n - 1] = shadow.get();
+        addChild(shadow, 1);
+
+        auto monster = skeleton(eng::formatv("mounster_%d.json", n), eng::formatv("mounster_%d.atlas", n), "Idle");
+        monster->setPosition(atPos(p.x, p.y));
+        monster->setScale(small ? 0.25f : 0.3f);
+        monsters[n - 1] = monster.get();
+        addChild(monster, 1);
+    }
+    scheduleOnce("monstarIdealEyeblink", [this](float) { monstarIdealEyeblink(); }, 1.0f);
+}
+
+void Phase_3::monstarIdealEyeblink() {
+    for (int n = 1; n <= kCells; ++n) {
+        // Monsters 4 and 5 name their idle animations in lower case.
+        const char* name = (n == 4 || n == 5) ? "idle_EB" : "Idle_EB";
+        queue(monsters[n - 1], name);
+        queue(monsterShadows[n - 1], name);
+    }
+    scheduleOnce("monstarIdeal", [this](float) { monstarIdeal(); }, 1.0f);
+}
+
+void Phase_3::monstarIdeal() {
+    for (int n = 1; n <= kCells; ++n) {
+        const char* name = (n == 4 || n == 5) ? "idle" : "Idle";
+        queue(monsters[n - 1], name);
+        queue(monsterShadows[n - 1], name);
+    }
+    scheduleOnce("monstarIdealEyeblink", [this](float) { monstarIdealEyeblink(); }, 1.0f);
+}
+
+void Phase_3::DogRndAnimation() {
+    static const char* const kMoves[8] = {"Idle", "Down", "Left", "Idle_EB", "Right", "Idle", "Idle_EB", "Up"};
+    const int r = randomBelow(8);
+    ENG_LOGD(kTag, "random%d", r + 1);
+    queue(dog, kMoves[r]);
+    queue(dogShadow, kMoves[r]);
+}
+
+// --- the start -------------------------------------------------------------------------------------------
+
+void Phase_3::AfterLoading() {
+    frameAfterLoading();
+    if (SettingPanel* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
+    scheduleOnce("HelpVoiceManage", [this](float) { HelpVoiceManage(); }, 5.5f);
+    LastPoup();
+    runAction(eng::Sequence::create({SoundAction::create(kInstructions, 5.5f), eng::CallFunc::create([this] { SpeakSound(); })}));
+}
+
+void Phase_3::LastPoup() {
+    auto layer = eng::Layer::create();
+    layer->setContentSize(eng::Size(1024 * POSX(), 768 * POSY()));
+    layer->setPosition(atPos(1024 + I5_Width, 0));
+    popup = layer.get();
+
+    auto s = eng::Sprite::create(eng::formatv("phase3_Sky_Ipad_%d.png", backgroundVariant));
+    fillScreen(*s);
+    layer->addChild(s, 0);
+    auto b = eng::Sprite::create(eng::formatv("phase3_BG_i-pad_%d.png", backgroundVariant));
+    fillScreen(*b);
+    layer->addChild(b, 0);
+
+    auto next = eng::Sprite::create("Common_Next.png");
+    next->setPosition(atPos(512, 150));
+    setScaledBy(*next, 1);
+    nextButton = next.get();
+    layer->addChild(next, 5);
+    auto caption = eng::Label::create(TeskMultiLanguageString("NEXT"), "Arial Rounded MT Bold", 30, eng::Size(550, 70));
+    caption->setTextColor(eng::Color3B(0, 0, 255));
+    caption->setPosition(next->getContentSize().width / 2, next->getContentSize().height / 2 - 15);
+    nextCaption = caption.get();
+    next->addChild(caption, 10);
+
+    auto title = eng::Label::create(TeskMultiLanguageString("GREAT WORK"), "Debussy", 75, eng::Size(600, 200));
+    title->setTextColor(eng::Color3B::WHITE);
+    title->enableShadow(eng::Color4B(0, 0, 0, 128), eng::Size(4, 4));
+    title->setPosition(atPos(524, 647));
+    popupTitle = title.get();
+    layer->addChild(title, 7);
+    auto subtitle =
+        eng::Label::create(TeskMultiLanguageString("ALIENS ARE FINALLY HOME"), "Debussy", 50, eng::Size(900, 300));
+    subtitle->setTextColor(eng::Color3B::WHITE);
+    subtitle->enableShadow(eng::Color4B(0, 0, 0, 128), eng::Size(4, 4));
+    subtitle->setPosition(atPos(526, 513));
+    setScaledBy(*subtitle, 1);
+    popupSubtitle = subtitle.get();
+    layer->addChild(subtitle, 7);
+
+    static const eng::Vec2 kAlienPoints[kAliens] = {{84, 408},  {330, 401}, {521, 421}, {736, 340},
+                                                    {913, 211}, {425, 238}, {645, 218}, {190, 290}};
+    for (int i = 0; i < kAliens; ++i) {
+        const int n = 6 + i;
+        const eng::Vec2 p = kAlienPoints[i];
+        auto shadow = skeleton(eng::formatv("mounster_Shadow_%d.json", n), eng::formatv("mounster_Shadow_%d.atlas", n),
+                               "Idle_EB");
+        shadow->setPosition(atPos(p.x, p.y));
+        shadow->setScale(i == 0 ? 0.0f : 0.404f);
+        alienShadows[i] = shadow.get();
+        layer->addChild(shadow, 1);
+        auto alien = skeleton(eng::formatv("mounster_%d.json", n), eng::formatv("mounster_%d.atlas", n), "Idle_EB");
+        alien->setPosition(atPos(p.x, p.y));
+        alien->setScale(0.4f);
+        aliens[i] = alien.get();
+        layer->addChild(alien, 1);
+    }
+
+    addChild(layer, 50);
+}
+
+// --- words --------------------------------------------------------------------------------------------------
+
+bool Phase_3::anyCellCovered() const {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (cellIndex[r][c] != 0) return true;
+    return false;
+}
+
+void Phase_3::SpeakSound() {
+    if (!anyCellCovered()) {
+        ENG_LOGW(kTag, "no covered cell is left to speak");
+        return;
+    }
+    do {
+        spokenRow = randomBelow(kRows);
+        spokenColumn = randomBelow(kColumns);
+    } while (cellIndex[spokenRow][spokenColumn] == 0);
+    wordPending = true;
+    ENG_LOGD(kTag, "Random Speak row== %d", spokenRow);
+    ENG_LOGD(kTag, "Random Speak Col== %d", spokenColumn);
+    speakPendingWord();
+}
+
+void Phase_3::speakPendingWord() {
+    eng::audio().playEffect(wordSound(cellType[spokenRow][spokenColumn], cellIndex[spokenRow][spokenColumn]));
+}
+
+// --- touches -------------------------------------------------------------------------------------------------
+
+void Phase_3::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
+    for (eng::Touch* touch : touches) {
+        const eng::Vec2 p = convertToNodeSpace(touch->getLocation());
+
+        if (touchOnHomeButton(touch)) {
+            homeButtonAction();
+            return;
+        }
+
+        if (wordPending && !bingo && !touchLock) {
+            bool onCell = false;
+            for (int r = 0; r < kRows && !onCell; ++r)
+                for (int c = 0; c < kColumns && !onCell; ++c) {
+                    if (!cells[r][c] || !cells[r][c]->getBoundingBox().containsPoint(p)) continue;
+                    onCell = true;
+                    if (!cellCheckRunning) tapCell(r, c);
+                }
+            if (!touchLock && voiceButton->getBoundingBox().containsPoint(p)) tapVoiceButton();
+            if (!touchLock && dog && dog->getBoundingBox().containsPoint(p)) tapDog();
+            if (!helpBusy && helpButton()->getBoundingBox().containsPoint(p)) tapHelpButton();
+        }
+
+        if (popup && nextButton && nextButton->getBoundingBox().containsPoint(popup->convertToNodeSpace(touch->getLocation())))
+            tapNextButton();
+    }
+}
+
+void Phase_3::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
+    for (eng::Touch* touch : touches) {
+        const eng::Vec2 p = convertToNodeSpace(touch->getLocation());
+        ENG_LOGD(kTag, "ccp(POSX*%2.0f,POSY*%2.0f)", p.x, p.y);
+    }
+}
+
+void Phase_3::tapCell(int row, int column) {
+    touchLock = true;
+    cellCheckRunning = true;
+    scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 1.0f);
+    tappedRow = row;
+    tappedColumn = column;
+    tappedX = static_cast<int>(cells[row][column]->getPositionX());
+    tappedY = static_cast<int>(cells[row][column]->getPositionY());
+    monsterNumber = 4 * row + column + 1;
+    eng::audio().playEffect("tap button.mp3");
+    scheduleOnce("CheckLblAndVoice", [this](float) { CheckLblAndVoice(); }, 0.2f);
+}
+
+void Phase_3::tapVoiceButton() {
+    touchLock = true;
+    scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 0.5f);
+    voiceButton->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(0.2f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.5f, 1.0f * SCALEXY())}));
+    speakPendingWord();
+}
+
+void Phase_3::tapDog() {
+    touchLock = true;
+    scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 1.5f);
+    unschedule("DogRndAnimation");
+    skeleton_calls::setAnimation(dog, 1, "Tap_2", false);
+    skeleton_calls::setAnimation(dogShadow, 1, "Tap_2", false);
+    eng::audio().playEffect("Dog.mp3");
+    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
+}
+
+void Phase_3::tapHelpButton() {
+    helpButton()->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(0.1f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.1f, 1.0f * SCALEXY())}));
+    eng::audio().playEffect("tap button.mp3");
+    helpBusy = true;
+    scheduleOnce("HelpVoiceManage", [this](float) { HelpVoiceManage(); }, 5.5f);
+    eng::audio().playEffect(kInstructions);
+}
+
+void Phase_3::tapNextButton() {
+    // Sound and touches off (the scene's and the panel menu's), a tap, and a new game after 0.3 s.
+    replayAfterTap();
+    eng::audio().playEffect("tap button.mp3");
+}
+
+void Phase_3::manageToouchSND() { touchLock = false; }
+
+void Phase_3::HelpVoiceManage() { helpBusy = false; }
+
+// --- judging a tap ---------------------------------------------------------------------------------------
+
+void Phase_3::CheckLblAndVoice() {
+    cellCheckRunning = false;
+    const int r = tappedRow, c = tappedColumn;
+    const bool right = cellType[r][c] == cellType[spokenRow][spokenColumn] &&
+                       cellIndex[r][c] == cellIndex[spokenRow][spokenColumn];
+    eng::Sprite* cell = cells[r][c];
+
+    if (!right) {
+        // The cell shakes for 0.4 s and is put back where it was; the word stays pending.
+        cell->runAction(eng::Sequence::create(
+            {eng::Repeat::create(eng::Sequence::create({eng::MoveBy::create(0.02f, {-8, 0}), eng::MoveBy::create(0.02f, {8, 0})}),
+                                 10),
+             eng::Place::create(eng::Vec2(float(tappedX), float(tappedY)))}));
+        eng::audio().playEffect("wrong tap.mp3");
+        return;
+    }
+
+    // The cell folds away and uncovers its monster.
+    cell->runAction(eng::Sequence::create({eng::ScaleTo::create(0.4f, POSX(), 0), eng::MoveTo::create(0.1f, kOutOfSight)}));
+    plusFive->runAction(eng::Sequence::create({
+        eng::Spawn::create({eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(1.0f, atPos(512, 384))}),
+        eng::DelayTime::create(0.5f),
+        eng::CallFunc::create([this] { ScoreIcrement3(); }),
+    }));
+    wordPending = false;
+    cellIndex[r][c] = 0;
+    if (auto particles = phase3_particle.lock())
+        particles->ResetParticle1(false, eng::Vec2(float(tappedX), float(tappedY)), 0.1f);
+    CheckRowDone();
+    ENG_LOGD(kTag, "MOnster====%d", monsterNumber);
+    eng::audio().playEffect(eng::formatv("monster_%d.mp3", monsterNumber));
+    scheduleOnce("RightAppriciation", [this](float) { RightAppriciation(); }, 0.2f);
+}
+
+void Phase_3::RightAppriciation() { playFullPraise(); }
+
+// --- the bingo check -------------------------------------------------------------------------------------
+
+int Phase_3::firstFullRow() {
+    int full = -1;
+    for (int r = 0; r < kRows; ++r) {
+        openPerRow[r] = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            ENG_LOGD(kTag, "Unique[%d][%d]=%d", r, c, cellIndex[r][c]);
+            if (cellIndex[r][c] != 0) continue;
+            ++openPerRow[r];
+            ENG_LOGD(kTag, "RowZoroCNT[%d]=%d", r, openPerRow[r]);
+        }
+        if (full < 0 && openPerRow[r] == kColumns) full = r;
+    }
+    return full;
+}
+
+int Phase_3::firstFullColumn() {
+    int full = -1;
+    for (int c = 0; c < kColumns; ++c) {
+        openPerColumn[c] = 0;
+        for (int r = 0; r < kRows; ++r)
+            if (cellIndex[r][c] == 0) ++openPerColumn[c];
+        if (full < 0 && openPerColumn[c] == kRows) full = c;
+    }
+    return full;
+}
+
+void Phase_3::bingoAt(int line) {
+    bingo = true;
+    bingoLine = line;
+    ENG_LOGD(kTag, "%d Row Done.....", line + 1);
+    scheduleOnce("ChkDoneBingo", [this](float) { ChkDoneBingo(); }, 0.5f);
+}
+
+void Phase_3::CheckRowDone() {
+    const int row = firstFullRow();
+    if (row >= 0) {
+        rowBingo = true;
+        bingoAt(row);
+        return;
+    }
+    for (int& n : openPerRow) n = 0;
+    CheckColumn();
+}
+
+void Phase_3::CheckColumn() {
+    const int column = firstFullColumn();
+    if (column >= 0) {
+        columnBingo = true;
+        bingoAt(column);
+        return;
+    }
+    for (int& n : openPerColumn) n = 0;
+    scheduleOnce("SpeakSound", [this](float) { SpeakSound(); }, 2.0f);
+}
+
+void Phase_3::ChkDoneBingo() {
+    runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create("BINGO.mp3", 1.22f)}));
+    eng::Sprite* line = rowBingo ? rowLine : columnLine;
+    const eng::Vec2 p = rowBingo ? rowLinePoint(bingoLine) : columnLinePoint(bingoLine);
+    line->setPosition(atPos(p.x, p.y));
+    // The line grows along its length.
+    line->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::EaseElasticOut::create(eng::ScaleTo::create(0.5f, POSX(), POSY()), 1.0f)}));
+    scheduleOnce("LastPopUpOpen", [this](float) { LastPopUpOpen(); }, 3.0f);
+}
+
+// --- the end of the game ---------------------------------------------------------------------------------
+
+void Phase_3::LastPopUpOpen() {
+    eng::audio().setBackgroundMusicVolume(0);
+    helpBusy = true;
+    unschedule("HelpVoiceManage");
+    nextButton->runAction(eng::RepeatForever::create(
+        eng::Sequence::create({eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 2.0f)})));
+    popup->setPositionX(0);
+    eng::audio().playEffect("ZOMBIE MUSIC.mp3", true);
+    scheduleOnce("PhaseComplate", [this](float) { PhaseComplate(); }, 1.0f);
+    schedule("lastObjIdealEyeblink", [this](float) { lastObjIdealEyeblink(); }, 1.0f);
+}
+
+void Phase_3::lastObjIdealEyeblink() {
+    static const char* const kDances[4] = {"1", "2", "Idle", "Idle_EB"};
+    for (int i = 0; i < kAliens; ++i) {
+        const char* dance = kDances[randomBelow(4)];
+        queue(aliens[i], dance);
+        queue(alienShadows[i], dance);
+    }
+}
+
+void Phase_3::PhaseComplate() {
+    if (auto panel = phase_3Setting.lock()) panel->OpenSettingPanel();
+}
+
+// --- the score -------------------------------------------------------------------------------------------
+
+void Phase_3::ScoreIcrement3() {
+    digitCount = 0;
+    for (int& d : scoreDigits) d = 0;
+    plusFive->stopAllActions();
+    plusFive->runAction(eng::Sequence::create({
+        eng::Spawn::create({eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.6f, atPos(848 + I5_Width, 698))}),
+        eng::Place::create(atPos(385, 1100)),
+    }));
+    score += 5;
+    // Decimal digits, units first, padded with zeros to three.
+    int rest = score;
+    do {
+        scoreDigits[digitCount++] = rest % 10;
+        rest /= 10;
+    } while (rest > 0 && digitCount < 3);
+    scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
+}
+
+void Phase_3::ChangeScoreText() {
+    scoreDigitLabels[0]->setString(std::to_string(scoreDigits[2]));
+    scoreDigitLabels[1]->setString(std::to_string(scoreDigits[1]));
+    scoreDigitLabels[2]->setString(std::to_string(scoreDigits[0]));
+    if (auto particles = phase3_particle.lock()) particles->ResetParticle(false, atPos(861, 740), 0.2f);
+}
