@@ -359,9 +359,9 @@ void Phase_3::LastPoup() {
     layer->addChild(next, 5);
     auto caption = eng::Label::create(TeskMultiLanguageString("NEXT"), "Arial Rounded MT Bold", 30, eng::Size(550, 70));
     caption->setTextColor(eng::Color3B(0, 0, 255));
-    caption->setPosition(next->getContentSize().width / 2, next->getContentSize().height / 2 - 15);
+    caption->setPosition(atPos(512, 150 - 15));
     nextCaption = caption.get();
-    next->addChild(caption, 10);
+    layer->addChild(caption, 10);
 
     auto title = eng::Label::create(TeskMultiLanguageString("GREAT WORK"), "Debussy", 75, eng::Size(600, 200));
     title->setTextColor(eng::Color3B::WHITE);

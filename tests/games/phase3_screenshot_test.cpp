@@ -1,0 +1,51 @@
+// Headless pictures of the bingo at a few moments, drawn by the software renderer into
+// build/screenshots/ so the art and layout can be looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/games/phase3_support.hpp"
+
+using namespace bingo_test;
+
+TEST(BingoScreenshots, DrawsTheGameAtAFewMoments) {
+    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
+    std::filesystem::create_directories(dir);
+    harness::Harness h({.screenshots = true});
+    FedRandom random;
+    Phase_3* game = openBingo(h, random, {.types = {1, 6}, .letterCase = 30});
+    ASSERT_TRUE(game);
+    const double entered = h.time();
+    auto shoot = [&](const char* name) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(h.saveScreenshot(path)) << path;
+        eng::Image img;
+        ASSERT_TRUE(eng::loadImage(path, img));
+        EXPECT_EQ(img.width, 1024);
+        EXPECT_EQ(img.height, 768);
+    };
+
+    advanceTo(h, entered, 3.5);
+    shoot("bingo_1_board.png");
+
+    // Open three cells of row 1 and tap a wrong one; then complete the row.
+    game->unschedule("DogRndAnimation");
+    auto play = [&](int r, int c) {
+        random.feed({uint32_t(r), uint32_t(c)});
+        for (int i = 0; i < 60 * 12 && !game->wordPending; ++i) h.frames(1);
+        h.tap(game->cells[r][c]);
+        h.advance(1.0);
+    };
+    for (int c : {0, 1, 2}) play(1, c);
+    random.feed({1, 3});
+    for (int i = 0; i < 60 * 3 && !game->wordPending; ++i) h.frames(1);
+    h.tap(game->cells[2][2]);
+    h.advance(0.3);
+    shoot("bingo_2_three_open_wrong_tap.png");
+    h.advance(0.8);
+    h.tap(game->cells[1][3]);
+    h.advance(1.9);
+    shoot("bingo_3_bingo_line.png");
+    h.advance(2.5);
+    shoot("bingo_4_final_popup.png");
+}
