@@ -7,7 +7,6 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "menus/SettingPanel.hpp"
-#include "menus/SkeletonCalls.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -21,13 +20,15 @@ const eng::Vec2 kOutOfSight(10000, 10000);
 
 // A skeleton from its JSON and atlas files (skin "default") playing `animation` once on track 1,
 // the track every skeleton of this game plays on.
-std::shared_ptr<eng::Node> skeleton(const std::string& json, const std::string& atlas, const char* animation) {
-    auto s = skeleton_calls::createWithJsonFile(json, atlas);
-    skeleton_calls::setAnimation(s.get(), 1, animation, false);
+std::shared_ptr<eng::SkeletonAnimation> skeleton(const std::string& json, const std::string& atlas, const char* animation) {
+    auto s = eng::SkeletonAnimation::createWithJsonFile(json, atlas);
+    s->setAnimation(1, animation, false);
     return s;
 }
 
-void queue(eng::Node* skeleton, const char* animation) { skeleton_calls::addAnimation(skeleton, 1, animation, false, 0); }
+void queue(eng::SkeletonAnimation* skeleton, const char* animation) {
+    if (skeleton) skeleton->addAnimation(1, animation, false, 0);
+}
 
 // The words table's flags of the type being drawn, as the game keeps them.
 FlagTable drawTable() { return FlagTable(RabdomWord_get); }
@@ -488,8 +489,8 @@ void Phase_3::tapDog() {
     touchLock = true;
     scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 1.5f);
     unschedule("DogRndAnimation");
-    skeleton_calls::setAnimation(dog, 1, "Tap_2", false);
-    skeleton_calls::setAnimation(dogShadow, 1, "Tap_2", false);
+    dog->setAnimation(1, "Tap_2", false);
+    dogShadow->setAnimation(1, "Tap_2", false);
     eng::audio().playEffect("Dog.mp3");
     schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
 }

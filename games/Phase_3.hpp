@@ -16,6 +16,7 @@
 #include "engine/input.hpp"
 #include "engine/label.hpp"
 #include "engine/node.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/sprite.hpp"
 #include "menus/GameSceneFrame.hpp"
 #include "words/WordDraws.hpp"
@@ -118,19 +119,18 @@ public:
     eng::Sprite* board = nullptr;
     eng::Sprite* cells[kRows][kColumns] = {};
     eng::Label* cellWords[kRows][kColumns] = {};
-    // Skeletons (eng::SkeletonAnimation nodes).
-    eng::Node* dog = nullptr;
-    eng::Node* dogShadow = nullptr;
-    eng::Node* monsters[kCells] = {};
-    eng::Node* monsterShadows[kCells] = {};
+    eng::SkeletonAnimation* dog = nullptr;
+    eng::SkeletonAnimation* dogShadow = nullptr;
+    eng::SkeletonAnimation* monsters[kCells] = {};
+    eng::SkeletonAnimation* monsterShadows[kCells] = {};
     // The final popup.
     eng::Layer* popup = nullptr;
     eng::Sprite* nextButton = nullptr;
     eng::Label* nextCaption = nullptr;
     eng::Label* popupTitle = nullptr;
     eng::Label* popupSubtitle = nullptr;
-    eng::Node* aliens[kAliens] = {};
-    eng::Node* alienShadows[kAliens] = {};
+    eng::SkeletonAnimation* aliens[kAliens] = {};
+    eng::SkeletonAnimation* alienShadows[kAliens] = {};
 
 private:
     void buildLayout();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "effects/ParticleSetup.hpp"
-#include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/games/phase3_support.hpp"
@@ -21,22 +20,18 @@ bool at(const eng::Node* n, eng::Vec2 p) {
     return n && std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
 }
 
-eng::SkeletonAnimation* skeletonOf(eng::Node* n) { return dynamic_cast<eng::SkeletonAnimation*>(n); }
-
-std::string currentAnimation(eng::Node* n, int track = 1) {
-    auto* s = skeletonOf(n);
+std::string currentAnimation(eng::SkeletonAnimation* s, int track = 1) {
     if (!s || !s->getCurrent(track) || !s->getCurrent(track)->animation) return "";
     return s->getCurrent(track)->animation->name;
 }
 
 // The animations a skeleton plays on track 1, in order, sampled every frame for `seconds`.
-std::vector<std::string> animationsPlayed(harness::Harness& h, eng::Node* n, double seconds) {
+std::vector<std::string> animationsPlayed(harness::Harness& h, eng::SkeletonAnimation* s, double seconds) {
     std::vector<std::string> names;
     const eng::TrackEntry* last = nullptr;
     float lastTime = 0;
     for (int i = 0; i < int(std::lround(seconds * 60)); ++i) {
         h.frames(1);
-        auto* s = skeletonOf(n);
         const eng::TrackEntry* e = s ? s->getCurrent(1) : nullptr;
         if (!e) continue;
         if (e != last || e->trackTime < lastTime) names.push_back(e->animation ? e->animation->name : "");
@@ -123,9 +118,9 @@ TEST_F(BingoScene, BuildsTheLayoutInItsPlaces) {
     advanceTo(h, entered, 3.0 + kFrame);
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE("monster " + std::to_string(n));
-        eng::Node* m = game->monsters[n - 1];
+        eng::SkeletonAnimation* m = game->monsters[n - 1];
         ASSERT_TRUE(m);
-        EXPECT_EQ(skeletonOf(m)->getJsonFile(), "mounster_" + std::to_string(n) + ".json");
+        EXPECT_EQ(m->getJsonFile(), "mounster_" + std::to_string(n) + ".json");
         EXPECT_TRUE(at(m, Phase_3::monsterPoint((n - 1) / 4, (n - 1) % 4)));
         const bool small = n == 13 || n == 16;
         EXPECT_FLOAT_EQ(m->getScale(), small ? 0.25f : 0.3f);
@@ -228,7 +223,7 @@ TEST_F(BingoScene, MonstersBlinkAndIdleInTurn) {
     for (int i = 0; i < 4 * 60; ++i) {
         h.frames(1);
         for (size_t k = 0; k < std::size(cases); ++k) {
-            auto* s = skeletonOf(game->monsters[cases[k].monster - 1]);
+            auto* s = game->monsters[cases[k].monster - 1];
             const eng::TrackEntry* e = s->getCurrent(1);
             if (e && e != last[k]) seen[k].push_back(e->animation->name);
             last[k] = e;
