@@ -363,6 +363,7 @@ TEST_F(LevelScreenTest, IconTapStartsItsGameThroughAFade) {
 
 TEST_F(LevelScreenTest, IconOfAGameNotInTheBuildOnlyAnswers) {
     openReady();
+    registerGameScreen(3, nullptr);  // a build without game 3 (the next boot registers it again)
     Selected_Level = 1;
     const double t0 = h.time();
     eng::Sprite* icon = screen->gameIcon(3);
