@@ -31,6 +31,11 @@ TEST(Phase4Screenshots, DrawsTheGameAtAFewMoments) {
     shoot("phase4_1_house_closed.png");
     advanceTo(h, entered, 7.5);
     shoot("phase4_2_windows_open.png");
+    // The same moment with the house front half see-through, so the speakers and windows under it
+    // can be checked whatever the wall picture lets through.
+    game->houseFront->setOpacity(90);
+    shoot("phase4_2b_windows_open_wall_see_through.png");
+    game->houseFront->setOpacity(255);
     untilSpeakersListen(h, entered);
 
     // A wrong window, caught while its red marks show.
