@@ -296,6 +296,13 @@ bool Phase_7::sameWord(int cardA, int cardB) const {
     return cardType[cardA] == cardType[cardB] && cardWord[cardA] == cardWord[cardB];
 }
 
+bool Phase_7::cardsMatch(int cardA, int cardB) const {
+    if (sameWord(cardA, cardB)) return true;
+    if (cardA < 0 || cardA >= kCards || cardB < 0 || cardB >= kCards || cardA == cardB) return false;
+    if (!frontWords[cardA] || !frontWords[cardB]) return false;
+    return frontWords[cardA]->getString() == frontWords[cardB]->getString();
+}
+
 // --- the timeline -----------------------------------------------------------------------------------
 
 void Phase_7::AfterSomeTime() {
@@ -409,7 +416,7 @@ void Phase_7::takeSecondCard(int card) {
     secondCard = card;
     secondWord = cardWord[card];
     turnFaceUp(card);
-    if (sameWord(firstCard, secondCard)) scheduleOnce("wordVocal", [this](float) { wordVocal(); }, 0.1f);
+    if (cardsMatch(firstCard, secondCard)) scheduleOnce("wordVocal", [this](float) { wordVocal(); }, 0.1f);
     scheduleOnce("CompareBothSelectde", [this](float) { CompareBothSelectde(); }, 0.5f);
 }
 
@@ -424,7 +431,7 @@ void Phase_7::wrongAppriciation() { playFullCorrection(); }
 
 void Phase_7::CompareBothSelectde() {
     if (firstCard < 0 || secondCard < 0) return;
-    if (sameWord(firstCard, secondCard)) {
+    if (cardsMatch(firstCard, secondCard)) {
         scheduleOnce("GoodAppriciation", [this](float) { GoodAppriciation(); }, 0.2f);
         stopWobble(firstCard);
         for (int card : {firstCard, secondCard}) {

@@ -95,6 +95,9 @@ public:
     static eng::Vec2 stackPlace(int card);
     // The two cards hold the same word: the same type and the same index.
     bool sameWord(int cardA, int cardB) const;
+    // The two cards are a pair: the same word, or two words that read exactly alike (some languages
+    // write two words of the lists the same; the child cannot tell such cards apart).
+    bool cardsMatch(int cardA, int cardB) const;
 
     // --- state (zero-filled, then set to the start values in init) ----------------------------------
     int cardType[kCards] = {};

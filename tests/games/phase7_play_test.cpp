@@ -383,3 +383,50 @@ TEST_F(MatchingCardsPlay, SixPairsEndTheGameAndNextStartsANewOne) {
     h.advance(0.2);
     EXPECT_EQ(h.sceneName(), "Game 7");
 }
+
+// Some languages write two words of the lists alike (German "klein" for two English words): two
+// cards that read the same are a pair, spoken and scored, so the child is never told a pair of
+// identical cards is wrong.
+TEST(MatchingCardsAlike, TwoWordsThatReadAlikeArePaired) {
+    harness::Harness h({.language = "de"});
+    panel_test::StandInScreens screens;
+    h.advance(0.1);
+    ASSERT_NE(LanguageID, 13);
+    // The first two words (index above 1) that read alike in German.
+    std::optional<std::pair<Word, Word>> alike;
+    std::vector<Word> words;
+    for (int t = 1; t <= kWordTypeCount; ++t)
+        for (int i = 2; i <= wordCount(t); ++i) words.push_back({t, i});
+    for (size_t a = 0; a < words.size() && !alike; ++a)
+        for (size_t b = a + 1; b < words.size() && !alike; ++b)
+            if (wordText(words[a].type, words[a].index) == wordText(words[b].type, words[b].index)) alike = {words[a], words[b]};
+    ASSERT_TRUE(alike) << "the German lists hold two words written alike";
+    // Four more words that read like nothing else on the cards.
+    Deal deal{.words = {{alike->first, alike->second}}};
+    int filled = 2;
+    for (int i = 2; filled < 6; ++i) {
+        const Word w{1, i};
+        bool clash = w == alike->first || w == alike->second ||
+                     wordText(1, i) == wordText(alike->first.type, alike->first.index);
+        for (int k = 2; k < filled; ++k) clash = clash || wordText(1, i) == wordText(1, deal.words[size_t(k)].index);
+        if (!clash) deal.words[size_t(filled++)] = w;
+    }
+    Opened opened = openMatchingCards(h, {.types = {1, alike->first.type, alike->second.type}}, deal);
+    Phase_7* game = opened.game;
+    ASSERT_TRUE(game);
+    waitForTheDeal(h, opened);
+    ASSERT_EQ(game->frontWords[0]->getString(), game->frontWords[1]->getString());
+    ASSERT_FALSE(game->sameWord(0, 1));
+
+    tapCard(h, *game, 0);
+    h.advance(0.3);
+    const double second = h.time() + kFrame / 2;
+    tapCard(h, *game, 1);
+    h.advance(1.6);
+    EXPECT_TRUE(firstPlay(h, wordSound(alike->second.type, alike->second.index, LanguageID), second))
+        << "the second card's word is spoken";
+    EXPECT_EQ(game->score, 5);
+    EXPECT_EQ(game->pairsFound, 1);
+    EXPECT_EQ(game->backs[0]->getScaleX(), 0.0f);
+    EXPECT_EQ(game->backs[1]->getScaleX(), 0.0f);
+}

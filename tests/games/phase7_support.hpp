@@ -70,7 +70,7 @@ inline std::vector<uint32_t> scriptFor(const Deal& deal) {
 }
 
 struct Selection {
-    std::initializer_list<int> types = {1};                   // switched on for player slot 0
+    std::vector<int> types = {1};                             // switched on for player slot 0
     std::initializer_list<std::pair<int, int>> excluded = {};  // (type, index)
     std::optional<int> letterCase;                             // var_touch_case as the game selection leaves it
 };
