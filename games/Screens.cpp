@@ -1,6 +1,7 @@
 #include "games/Screens.hpp"
 
 #include "games/FleshCard.hpp"
+#include "games/GearView.hpp"
 #include "games/Phase_3.hpp"
 #include "games/Phase_4.hpp"
 #include "games/Phase_7.hpp"
@@ -24,4 +25,5 @@ void registerLumirrowScreens() {
     registerGameScreen(6, [] { return FleshCard::createScene(); });
     registerGameScreen(2, [] { return phase1::createScene(); });
     registerGameScreen(7, [] { return Phase_7::createScene(); });
+    registerGameScreen(1, [] { return GearView::createScene(); });
 }
