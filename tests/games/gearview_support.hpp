@@ -70,8 +70,9 @@ private:
 };
 
 struct Selection {
-    std::vector<int> types = {1};                   // switched on for player slot 0
-    std::vector<std::pair<int, int>> excluded = {};  // (type, index)
+    std::vector<int> types = {1};                   // switched on for the player
+    std::vector<std::pair<int, int>> excluded = {};  // (type, index) of the player
+    int player = 0;                                  // the active slot lblvalue
     std::optional<int> letterCase;                   // stored "var_touch_case"; else as left
     int layout = 1;                                  // 1..4
 };
@@ -82,11 +83,12 @@ struct Selection {
 inline GearView* openGears(harness::Harness& h, const Selection& selection = {}) {
     h.advance(1.0);  // past the splash, which leads to the main screen on its own
     auto& store = eng::store();
-    store.setIntegerForKey("lblvalue", 0);
-    lblvalue = 0;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + 0] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + 0] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, 0), 1);
+    const int p = selection.player;
+    store.setIntegerForKey("lblvalue", p);
+    lblvalue = p;
+    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + p] = 0;
+    for (int t : selection.types) yes_button_show[t * 2 + p] = 1;
+    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, p), 1);
     if (selection.letterCase) store.setIntegerForKey("var_touch_case", *selection.letterCase);
     store.flush();
     Selected_Level = 1;
