@@ -519,8 +519,13 @@ void Phase_3::HelpVoiceManage() { helpBusy = false; }
 void Phase_3::CheckLblAndVoice() {
     cellCheckRunning = false;
     const int r = tappedRow, c = tappedColumn;
-    const bool right = cellType[r][c] == cellType[spokenRow][spokenColumn] &&
-                       cellIndex[r][c] == cellIndex[spokenRow][spokenColumn];
+    const int sr = spokenRow, sc = spokenColumn;
+    // The spoken word's cell, or a cell that reads exactly the same: some languages' lists hold one
+    // text under two words, and a child who heard it cannot tell the two cells apart.
+    const bool sameWord = cellType[r][c] == cellType[sr][sc] && cellIndex[r][c] == cellIndex[sr][sc];
+    const bool sameText = cellIndex[r][c] != 0 && cellWords[r][c] && cellWords[sr][sc] &&
+                          cellWords[r][c]->getString() == cellWords[sr][sc]->getString();
+    const bool right = sameWord || sameText;
     eng::Sprite* cell = cells[r][c];
 
     if (!right) {

@@ -233,6 +233,57 @@ TEST_F(BingoTwoTypes, SameIndexOfAnotherTypeIsAWrongTap) {
     EXPECT_TRUE(game->wordPending);
 }
 
+// Some languages' lists hold one text under two words ("klein" is word 19 of pre-K and word 35 of
+// grade 3 in German): a cell that reads like the spoken word is right, whichever of the two it is.
+class BingoGerman : public BingoFixture {
+protected:
+    BingoGerman() : BingoFixture({.language = "de"}) {}
+};
+
+TEST_F(BingoGerman, ACellThatReadsLikeTheSpokenWordIsRight) {
+    Board board = firstBoard();
+    board[0] = {1, 19};
+    board[5] = {5, 35};
+    open({.types = {1, 5}}, board);
+    ASSERT_EQ(game->cellWords[0][0]->getString(), game->cellWords[1][1]->getString()) << "one text, two words";
+    speakNext(0, 0);
+    const double since = h.time() + kFrame / 2;
+    tapCell(1, 1);
+    const auto played = h.effectsPlayed(since);
+    EXPECT_EQ(count(played, "wrong tap.mp3"), 0);
+    EXPECT_EQ(count(played, "monster_6.mp3"), 1) << "the tapped cell opens";
+    EXPECT_EQ(game->cellIndex[1][1], 0);
+    EXPECT_EQ(game->cellIndex[0][0], 19) << "its twin stays covered";
+    h.advance(0.8);
+    EXPECT_EQ(game->score, 5);
+}
+
+// An open cell is away from the board: it is never spoken again and a tap where it was is nothing.
+TEST_F(BingoPlay, OpenCellsAreNeitherSpokenNorTapped) {
+    openCell(1, 2);
+    random.feed({1, 2, 0, 3});  // the draw points at the open cell first
+    for (int i = 0; i < 60 * 3 && !game->wordPending; ++i) h.frames(1);
+    ASSERT_TRUE(game->wordPending);
+    EXPECT_EQ(game->spokenRow, 0);
+    EXPECT_EQ(game->spokenColumn, 3);
+    const double since = h.time() + kFrame / 2;
+    h.tap(Phase_3::cellPoint(1, 2));
+    h.advance(0.5);
+    EXPECT_TRUE(h.effectsPlayed(since).empty());
+    EXPECT_FALSE(game->touchLock);
+}
+
+// Should no covered cell be left when a word is wanted, none is spoken (the draw would never end).
+TEST_F(BingoPlay, NoCoveredCellLeftSpeaksNothing) {
+    for (auto& row : game->cellIndex)
+        for (int& index : row) index = 0;
+    const double since = h.time() + kFrame / 2;
+    game->SpeakSound();
+    h.frames(1);
+    EXPECT_FALSE(game->wordPending);
+    EXPECT_TRUE(h.effectsPlayed(since).empty());
+}
+
 // Taps count only while a word waits: not before the first word, and not after the bingo (only the
 // NEXT and home buttons then).
 TEST_F(BingoPlay, TapsAreIgnoredWithoutAWordAndAfterTheBingo) {
@@ -369,4 +420,24 @@ TEST(BingoBoard, SixteenDifferentIncludedWordsWithoutTheFirst) {
         for (auto [t, i] : words) first = first || i == 1;
         EXPECT_EQ(first, k.needsFirstWord);
     }
+}
+
+// A damaged store that excludes every word of the only type switched on still gives a full board
+// of different words, every cell covered: none counts as open before it is found.
+TEST(BingoBoard, EveryWordOfTheOnlyTypeExcluded) {
+    harness::Harness h;
+    FedRandom random;
+    Phase_3* game = openBingo(h, random, {.types = {2}});
+    ASSERT_TRUE(game);
+    for (int i = 1; i <= 49; ++i) eng::store().setIntegerForKey(exclusionKey(2, i, 0), 1);
+    h.advance(2.1);
+    std::set<std::pair<int, int>> words;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(game->cellType[r][c], 2);
+            EXPECT_NE(game->cellIndex[r][c], 0) << "covered";
+            words.insert({game->cellType[r][c], game->cellIndex[r][c]});
+        }
+    EXPECT_EQ(words.size(), 16u);
+    EXPECT_FALSE(game->bingo);
 }

@@ -125,6 +125,8 @@ inline Phase_3* openBingo(harness::Harness& h, FedRandom& random, const Selectio
 // at 1.5 s (the main screen has stopped drawing by then, its fade being over).
 class BingoFixture : public ::testing::Test {
 protected:
+    explicit BingoFixture(harness::Options options = {}) : h(std::move(options)) {}
+
     // `stillDog`: the dog's random moves are stopped once it is there, so that the words spoken
     // are the only numbers the game draws until the end.
     void open(const Selection& selection = {}, const Board& board = firstBoard(), bool stillDog = true) {
