@@ -296,6 +296,29 @@ TEST_F(MatchingCardsScene, FirstStartDealsSixDifferentPairsWithoutIndexOne) {
     EXPECT_EQ(order, (std::set<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// The draw is the active player's: the second player's switches and exclusions, never the first's.
+// The re-draws keep the flags they read in lockTable at index * 5 + slot, up to word 92 of the nouns.
+TEST_F(MatchingCardsScene, DrawsFromTheActivePlayersSelection) {
+    // The first player: only type 1, which the draw must not use.
+    yes_button_show[1 * 2 + 0] = 1;
+    for (int t = 2; t <= 7; ++t) yes_button_show[t * 2 + 0] = 0;
+    open({.types = {6}, .excluded = {{6, 2}, {6, 3}, {6, 4}, {6, 92}}, .slot = 1});
+    EXPECT_EQ(yes_button_show[1 * 2 + 0], 1) << "the first player's switches are left alone";
+    advanceTo(h, entered, 1.5);
+    std::set<int> words;
+    for (int i = 0; i < Phase_7::kCards; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(game->cardType[i], 6);
+        EXPECT_TRUE(game->cardWord[i] > 4 && game->cardWord[i] < 92) << game->cardWord[i];
+        words.insert(game->cardWord[i]);
+    }
+    EXPECT_EQ(words.size(), 6u);
+    EXPECT_EQ(game->lockTable[92 * 5 + 1], 1);
+    EXPECT_EQ(game->lockTable[3 * 5 + 1], 1);
+    EXPECT_EQ(game->lockTable[5 * 5 + 1], 0);
+    EXPECT_EQ(game->lockTable[92 * 5 + 0], 0) << "nothing of the other player";
+}
+
 // The letter case applies in English; other languages show the words as stored and the popup's
 // localised WELL and DONE labels instead of the two pictures.
 class MatchingCardsWords : public ::testing::TestWithParam<std::pair<const char*, int>> {};

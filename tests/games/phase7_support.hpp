@@ -70,9 +70,10 @@ inline std::vector<uint32_t> scriptFor(const Deal& deal) {
 }
 
 struct Selection {
-    std::vector<int> types = {1};                             // switched on for player slot 0
-    std::initializer_list<std::pair<int, int>> excluded = {};  // (type, index)
+    std::vector<int> types = {1};                             // switched on for the player slot
+    std::initializer_list<std::pair<int, int>> excluded = {};  // (type, index) for the player slot
     std::optional<int> letterCase;                             // var_touch_case as the game selection leaves it
+    int slot = 0;                                              // the active player slot (lblvalue)
 };
 
 struct Opened {
@@ -94,11 +95,11 @@ inline Opened openMatchingCards(harness::Harness& h, const Selection& selection 
                                 std::optional<Deal> deal = std::nullopt) {
     h.advance(1.0);  // past the splash, which leads to the main screen on its own
     auto& store = eng::store();
-    store.setIntegerForKey("lblvalue", 0);
-    lblvalue = 0;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + 0] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + 0] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, 0), 1);
+    store.setIntegerForKey("lblvalue", selection.slot);
+    lblvalue = selection.slot;
+    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + selection.slot] = 0;
+    for (int t : selection.types) yes_button_show[t * 2 + selection.slot] = 1;
+    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, selection.slot), 1);
     if (selection.letterCase) {
         store.setIntegerForKey("var_touch_case", *selection.letterCase);
         var_touch_case = *selection.letterCase;
