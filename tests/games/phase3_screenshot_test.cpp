@@ -49,3 +49,20 @@ TEST(BingoScreenshots, DrawsTheGameAtAFewMoments) {
     h.advance(2.5);
     shoot("bingo_4_final_popup.png");
 }
+
+// The tall phone in landscape: its own wide sky and backdrop, the board and buttons shifted right.
+TEST(BingoScreenshots, DrawsTheTallPhone) {
+    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
+    std::filesystem::create_directories(dir);
+    harness::Harness h({.width = 1136, .height = 640, .screenshots = true});
+    FedRandom random;
+    Phase_3* game = openBingo(h, random, {}, 1);
+    ASSERT_TRUE(game);
+    advanceTo(h, h.time(), 4.0);
+    const std::string path = dir + "/bingo_5_tall_phone.png";
+    EXPECT_TRUE(h.saveScreenshot(path)) << path;
+    eng::Image img;
+    ASSERT_TRUE(eng::loadImage(path, img));
+    EXPECT_EQ(img.width, 1136);
+    EXPECT_EQ(img.height, 640);
+}
