@@ -1,7 +1,7 @@
 #include "games/GearView.hpp"
 
-#include <cmath>
 #include <string>
+#include <utility>
 
 #include "effects/HintAnimation.hpp"
 #include "effects/ParticleSetup.hpp"
@@ -535,14 +535,43 @@ void GearView::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     }
 }
 
+bool GearView::dropsOnSpeaker(int gear, int speaker) const {
+    return !bigGears[speaker]->isVisible() &&
+           dragBoxes[gear]->getBoundingBox().intersectsRect(speakers[speaker]->getBoundingBox());
+}
+
 void GearView::followFinger(eng::Vec2 p) {
     const int k = draggedSlot;
     const eng::Vec2 held(p.x, p.y + kDragLift);
     dragBoxes[k]->setPosition(held);
     wordGears[k]->setPosition(held);
     wordGears[k]->setLocalZOrder(10);
-    if (dragBoxes[k]->getBoundingBox().intersectsRect(speakers[k]->getBoundingBox()) && !bigGears[k]->isVisible())
+    if (dropsOnSpeaker(k, k)) {
         placeGear(k);
+        return;
+    }
+    // Some languages write two different list words alike. A gear that reads exactly like another
+    // slot's word fits that slot too: the child cannot tell the two gears apart. The two slots
+    // trade word gears, so the other gear with the same text now fits this gear's speaker.
+    for (int j = 0; j < kSlots; ++j) {
+        if (j == k || !wordTexts[j] || !wordTexts[k] || wordTexts[j]->getString() != wordTexts[k]->getString()) continue;
+        if (!dropsOnSpeaker(k, j)) continue;
+        tradeWordGears(k, j);
+        placeGear(j);
+        return;
+    }
+}
+
+void GearView::tradeWordGears(int a, int b) {
+    std::swap(wordGears[a], wordGears[b]);
+    std::swap(dragBoxes[a], dragBoxes[b]);
+    std::swap(wordTexts[a], wordTexts[b]);
+    dragBoxes[a]->setTag(slots.words[static_cast<size_t>(a)]);
+    dragBoxes[b]->setTag(slots.words[static_cast<size_t>(b)]);
+    if (draggedSlot == a) {
+        draggedSlot = b;
+        draggedWord = slots.words[static_cast<size_t>(b)];
+    }
 }
 
 void GearView::placeGear(int k) {

@@ -2,7 +2,8 @@
 // and a row of nine small word gears along the bottom, each carrying a written word. Tapping a
 // speaker says its word; the child drags the word gear that carries that word onto that speaker.
 // A right drop puts a big gear into the socket, which spins, and scores 5 points; a drop anywhere
-// else does nothing, and the word gear jumps back home when the finger lifts. When all nine gears
+// else does nothing, and the word gear jumps back home when the finger lifts. (A gear that reads
+// exactly like another slot's word fits that slot's speaker too.) When all nine gears
 // are in place a well-done popup with a NEXT button (a new game) scales in and every gear spins.
 // Nothing is stored.
 //
@@ -136,6 +137,10 @@ private:
     void startDrag(int k, int touchId);
     void speakerTapped(int k);
     void followFinger(eng::Vec2 p);
+    // The dragged gear `gear` lies on the speaker of slot `speaker`, whose big gear is still missing.
+    bool dropsOnSpeaker(int gear, int speaker) const;
+    // Slots a and b swap their word gears, drag boxes and word texts (two gears that read alike).
+    void tradeWordGears(int a, int b);
     void placeGear(int k);
     void releaseGear();
     bool nextButtonHit(eng::Vec2 worldPoint) const;

@@ -2,6 +2,7 @@
 // on the gears (letter case, font size, lowering by length), and the titles in other languages.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "shell/MultiLanguage.hpp"
@@ -158,4 +159,67 @@ TEST(GearsWords, OtherLanguagesWriteTheTitlesAsText) {
     EXPECT_FALSE(h.findSprite("GearWELL.png"));
     EXPECT_EQ(game->scoreCaption->getString(), TeskMultiLanguageString("Score"));
     EXPECT_EQ(game->nextCaption->getString(), TeskMultiLanguageString("NEXT"));
+}
+
+// Some languages write two list words alike (French "il" is a word of two types). A gear that reads
+// exactly like another slot's word fits that slot's speaker too, and the other gear with the same
+// text then fits the first one's speaker: the child cannot tell the two apart.
+TEST(GearsWords, TwoGearsThatReadAlikeFitEitherSpeaker) {
+    harness::Harness h({.language = "fr"});
+    ASSERT_NE(LanguageID, 13);
+    // Two words (neither index 1) with the same text, and seven more whose texts differ from all.
+    Word twinA, twinB;
+    std::map<std::string, Word> seen;
+    for (int t = 1; t <= kWordTypeCount && !twinA.type; ++t)
+        for (int i = 2; i <= wordCount(t) && !twinA.type; ++i) {
+            auto [it, fresh] = seen.insert({TeskMultiLanguageString(wordKey(t, i)), Word{t, i}});
+            if (!fresh) {
+                twinA = it->second;
+                twinB = {t, i};
+            }
+        }
+    if (!twinA.type) GTEST_SKIP() << "no two French words read alike in this pack";
+    const std::string twinText = TeskMultiLanguageString(wordKey(twinA.type, twinA.index));
+    std::vector<Word> words = {twinA};
+    std::set<std::string> texts = {twinText};
+    for (int i = 2; words.size() < 4; ++i)
+        if (texts.insert(TeskMultiLanguageString(wordKey(twinA.type, i))).second) words.push_back({twinA.type, i});
+    words.push_back(twinB);
+    for (int i = 2; words.size() < size_t(GearView::kSlots); ++i)
+        if (texts.insert(TeskMultiLanguageString(wordKey(twinA.type, i))).second) words.push_back({twinA.type, i});
+
+    // Types slot by slot, then the fix-up pass draws every slot's index 1 again, in slot order.
+    std::vector<uint32_t> script;
+    for (const Word& w : words) script.push_back(uint32_t(w.type - 1));
+    for (const Word& w : words) script.push_back(uint32_t(w.index - 1));
+    std::vector<int> types = {twinA.type};
+    if (twinB.type != twinA.type) types.push_back(twinB.type);
+
+    GearView* game = openGears(h, {.types = types});
+    ASSERT_TRUE(game);
+    const double entered = h.time();
+    drawWordsWith(h, entered, script);
+    for (int k = 0; k < GearView::kSlots; ++k) ASSERT_EQ(game->slots.word(k), words[k]) << k;
+    ASSERT_EQ(game->wordTexts[0]->getString(), game->wordTexts[4]->getString());
+    advanceTo(h, entered, 12.6);
+
+    eng::Sprite* gearOfSlot0 = game->wordGears[0];
+    eng::Sprite* gearOfSlot4 = game->wordGears[4];
+    dragGear(h, *game, 4, fingerOverSpeaker(*game, 0), 1);
+    EXPECT_TRUE(game->bigGears[0]->isVisible()) << "slot 4's gear fits slot 0's speaker";
+    EXPECT_FALSE(game->bigGears[4]->isVisible());
+    EXPECT_FALSE(gearOfSlot4->isVisible());
+    EXPECT_EQ(game->placed, 1);
+    EXPECT_EQ(game->wordGears[4], gearOfSlot0) << "the other gear that reads alike now belongs to slot 4";
+    ASSERT_TRUE(waitForFreeDrag(h, *game));
+    placeGear(h, *game, 4);
+    EXPECT_TRUE(game->bigGears[4]->isVisible());
+    EXPECT_FALSE(gearOfSlot0->isVisible());
+    EXPECT_EQ(game->placed, 2);
+
+    // A gear with another text still fits only its own speaker.
+    ASSERT_TRUE(waitForFreeDrag(h, *game));
+    dragGear(h, *game, 1, fingerOverSpeaker(*game, 2), 1);
+    EXPECT_FALSE(game->bigGears[2]->isVisible());
+    EXPECT_EQ(game->placed, 2);
 }
