@@ -3,6 +3,7 @@
 // of sight, the wide display, and the ways out (home button and back key).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -129,6 +130,23 @@ TEST_F(BingoScene, BuildsTheLayoutInItsPlaces) {
     }
     EXPECT_TRUE(at(game->monsters[14], {480, 70}));
     EXPECT_TRUE(at(game->monsters[12], {131, 82}));
+}
+
+// On creation: the promotion popup off, the analytics screen view, then the panel (which hides the
+// promotion button); touches on and the back key off until the game starts.
+TEST_F(BingoScene, ReportsItselfWhenCreated) {
+    const double before = h.time() + 1.0;  // the splash's second, in openBingo
+    game = openBingo(h, random);
+    ASSERT_TRUE(game);
+    std::vector<std::string> calls;
+    for (auto& e : h.platformCalls(before)) calls.push_back(e.method + (e.arg ? ":" + *e.arg : ""));
+    auto popupOff = std::find(calls.begin(), calls.end(), "mainScreenFalse");
+    auto screen = std::find(calls.begin(), calls.end(), "sendScreen:Lumirrow_Phase_3");
+    auto hide = std::find(calls.begin(), calls.end(), "hideMore");
+    ASSERT_NE(screen, calls.end()) << "analytics screen name";
+    EXPECT_TRUE(popupOff < screen && screen < hide);
+    EXPECT_TRUE(game->isTouchEnabled());
+    EXPECT_FALSE(game->isKeypadEnabled());
 }
 
 // The in-game panel is configured for the bingo but never seen: no loading screen in the first
