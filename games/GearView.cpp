@@ -312,6 +312,8 @@ void GearView::buildCompletionLayer() {
         popup->addChild(done);
     } else {
         auto well = eng::Label::create(TeskMultiLanguageString("WELL"), kFont, 80);
+        // Orange like the English title picture: the popup is light, and white text would vanish.
+        well->setTextColor(eng::Color3B{255, 140, 0});
         well->setPosition(atPos(315, 264));
         wrapText(*well, 300, 100);
         wellTitle = well.get();

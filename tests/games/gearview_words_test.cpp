@@ -150,6 +150,7 @@ TEST(GearsWords, OtherLanguagesWriteTheTitlesAsText) {
     EXPECT_EQ(done->getString(), TeskMultiLanguageString("DONE"));
     EXPECT_EQ(well->getParent(), game->popup);
     EXPECT_EQ(done->getColor(), (eng::Color3B{0, 0, 255}));
+    EXPECT_NE(well->getColor(), eng::Color3B::WHITE) << "readable on the light popup";
     EXPECT_EQ(done->getLocalZOrder(), 10);
     EXPECT_FLOAT_EQ(well->getPositionX(), 315);
     EXPECT_FLOAT_EQ(well->getPositionY(), 264);
