@@ -372,6 +372,7 @@ TEST(GearsWholeGame, NinePlacementsCompleteTheGameAndNextStartsANewOne) {
     EXPECT_TRUE(h.isOnScreen(game->nextButton));
     EXPECT_GE(game->nextButton->getScale(), 1.8f - 0.01f);
     EXPECT_LE(game->nextButton->getScale(), 2.0f + 0.01f);
+    EXPECT_TRUE(h.eventsOf("store", entered).empty()) << "the game stores nothing";
     const float angle0 = game->bigGears[0]->getRotation(), angle1 = game->bigGears[1]->getRotation();
     h.advance(0.5);
     EXPECT_NEAR(game->bigGears[0]->getRotation() - angle0, 90, 2) << "even slots turn clockwise, 2 s a turn";
