@@ -54,9 +54,11 @@ struct Rect {
     constexpr float getMidX() const { return origin.x + size.width / 2; }
     constexpr float getMidY() const { return origin.y + size.height / 2; }
 
-    // Inclusive on all four edges, as touch hit tests expect.
+    // Inclusive on all four edges, as touch hit tests expect. An empty rectangle contains nothing, so
+    // a node scaled to 0 (the usual way of hiding one) is never hit, not even exactly on its position.
     constexpr bool containsPoint(Vec2 p) const {
-        return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
+        return size.width > 0 && size.height > 0 && p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() &&
+               p.y <= getMaxY();
     }
     constexpr bool intersectsRect(const Rect& r) const {
         return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||

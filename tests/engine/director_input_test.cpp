@@ -179,3 +179,20 @@ TEST(Director, ReplacingWithoutATransitionEntersAtOnceAndDropsTheOldScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HitTests, ANodeScaledToNothingIsNeverHit) {
+    auto n = Node::create();
+    n->setContentSize(Size(100, 50));
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    n->setPosition(300, 200);
+    EXPECT_TRUE(n->getBoundingBox().containsPoint(Vec2(300, 200)));
+    EXPECT_TRUE(n->getBoundingBox().containsPoint(Vec2(350, 225)));  // edges count
+    n->setScale(0, 1);  // a card folded to a line
+    EXPECT_FALSE(n->getBoundingBox().containsPoint(Vec2(300, 200)));
+    n->setScale(0);  // shrunk to a point
+    EXPECT_FALSE(n->getBoundingBox().containsPoint(Vec2(300, 200)));
+}
+
+}  // namespace
