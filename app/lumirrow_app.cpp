@@ -321,6 +321,16 @@ int runGame(const AppOptions& o, std::ostream& err) {
             return kExitNoDisplay;
         }
         sdl.video = true;
+        // Without any display SDL falls back to its invisible "offscreen" (or "dummy") driver: a window
+        // nobody can see. Only someone who asked for that driver by name gets it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+        if (invisible && !(asked && std::string_view(asked) == driver)) {
+            err << "lumirrow: cannot open a display (no X11 or Wayland display is available"
+                << "). Use --headless to run without a window.\n";
+            return kExitNoDisplay;
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         sdl.window = SDL_CreateWindow("Lumirrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
         if (!sdl.window) {

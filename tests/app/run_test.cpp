@@ -298,10 +298,12 @@ TEST_F(Program, HeadlessGameWritesItsEventLog) {
 }
 
 TEST_F(Program, WithoutADisplayItSaysSoAndNamesHeadless) {
-    auto r = runProcess("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
-                        "--seconds 1 --data-dir '" + path("data") + "'");
-    EXPECT_EQ(r.code, lumirrow::kExitNoDisplay) << r.out;
-    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    // Whether SDL is told to use X11 or left to choose (it then falls back to an invisible driver).
+    for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"}) {
+        auto r = runProcess(env, "--seconds 1 --data-dir '" + path("data") + "'");
+        EXPECT_EQ(r.code, lumirrow::kExitNoDisplay) << env << "\n" << r.out;
+        EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+    }
     auto help = runProcess("", "--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--screenshot"), std::string::npos);
