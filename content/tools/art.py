@@ -8,10 +8,10 @@ import random
 
 import cairo
 
-from drawing import (FONT_READING, FONT_ROUNDED, FONT_SANS, circle, cloud_path, cross_mark,
-                     darker, draw_text, ellipse, face, fill_stroke, gear_path, glossy_circle,
-                     glossy_rect, icon, lighter, rgb, rounded_rect, set_color, shadow,
-                     star_path, tick_mark, vgradient)
+from drawing import (FONT_READING, FONT_ROUNDED, FONT_SANS, circle, cloud_bumps, cloud_path,
+                     cross_mark, darker, draw_text, ellipse, face, fill_stroke, gear_path,
+                     glossy_circle, glossy_rect, icon, lighter, rgb, rounded_rect, set_color,
+                     shadow, star_path, tick_mark, vgradient)
 
 ART = {}
 
@@ -172,8 +172,10 @@ def bg(ctx, w, h, a, recipe):
             set_color(ctx, "#6E67A6", 0.8)
             ctx.fill()
     elif theme == "sky":
+        # Drawn wide (1112) and centred: on the tablet the middle 1024 show, on the tall phone all
+        # of it. The sun stays where the tablet shows it, 870 from the left of the middle part.
         sky(ctx, w, h, "#4FB7F5", "#C9EEFF")
-        circle(ctx, w * 0.85, h * 0.14, 60)
+        circle(ctx, (w - 1024) / 2 + 870, h * 0.14, 60)
         set_color(ctx, "yellow")
         ctx.fill()
     elif theme == "hills":
@@ -277,16 +279,46 @@ def rays(ctx, w, h, a, recipe):
     ctx.fill()
 
 
+def soft_bumps(ctx, bumps, color, alpha, feather):
+    """Circles whose edges fade out over feather pixels; overlapping ones merge seamlessly."""
+    r0, g0, b0 = rgb(color)
+    for x, y, r in bumps:
+        g = cairo.RadialGradient(x, y, 0, x, y, r + feather)
+        g.add_color_stop_rgba(0, r0, g0, b0, alpha)
+        g.add_color_stop_rgba(max(0.0, (r - feather) / (r + feather)), r0, g0, b0, alpha)
+        g.add_color_stop_rgba(1, r0, g0, b0, 0)
+        ctx.set_source(g)
+        circle(ctx, x, y, r + feather)
+        ctx.fill()
+
+
+def bumps_extent(bumps, feather):
+    return (min(x - r for x, y, r in bumps) - feather, min(y - r for x, y, r in bumps) - feather,
+            max(x + r for x, y, r in bumps) + feather, max(y + r for x, y, r in bumps) + feather)
+
+
 @art("cloudband")
 def cloudband(ctx, w, h, a, recipe):
+    # A row of whole clouds drifting across the main screen: every cloud, soft edge included,
+    # lies inside the picture, so none is cut by the picture's edge.
     rng = rng_for(recipe["name"])
-    x = 60
-    while x < w - 60:
-        cw = rng.uniform(180, 300)
-        cloud_path(ctx, x + cw / 2, h * 0.55, cw, h * 0.7)
-        ctx.set_source_rgba(1, 1, 1, 0.92)
-        ctx.fill()
-        x += cw + rng.uniform(60, 200)
+    feather, margin = 8.0, 2.0
+    # A unit cloud (width 1, height 0.5) gives the size that fits the picture's height.
+    x0, y0, x1, y1 = bumps_extent(cloud_bumps(0, 0, 1, 0.5), 0)
+    largest = (h - 2 * (feather + margin)) / (y1 - y0)
+    x = margin
+    while True:
+        cw = min(largest, rng.uniform(180, 300)) * rng.uniform(0.8, 1.0)
+        left = -x0 * cw + feather
+        cx = x + left
+        if cx + x1 * cw + feather > w - margin:
+            break
+        cy = (h - (y1 + y0) * cw) / 2 + rng.uniform(-0.3, 0.3) * (h - (y1 - y0) * cw - 2 * (feather + margin)) / 2
+        # A pale blue underside, then the white cloud a little higher.
+        soft_bumps(ctx, cloud_bumps(cx, cy, cw, cw * 0.5), "#D7E9FA", 0.95, feather)
+        top = [(bx, by - cw * 0.03, br * 0.94) for bx, by, br in cloud_bumps(cx, cy, cw, cw * 0.5)]
+        soft_bumps(ctx, top, "white", 0.96, feather * 0.8)
+        x = cx + x1 * cw + feather + rng.uniform(60, 200)
 
 
 @art("cloud")
@@ -306,10 +338,14 @@ def button(ctx, w, h, a, recipe):
     r = min(w, h) / 2 - 3
     if a.get("shape") == "pill":
         # Wider than high: the games show it at 0.8 of its width, where it looks round.
-        glossy_rect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2, a.get("color", "sky"))
+        # pill=WxH draws a smaller pill centred in the picture (see the settings panel buttons).
+        pw, ph = (float(v) for v in a["pill"].split("x")) if "pill" in a else (w - 6, h - 8)
+        x, y = (w - pw) / 2, (h - 2 - ph) / 2
+        glossy_rect(ctx, x, y, pw, ph, ph / 2, a.get("color", "sky"))
         icon(ctx, a["icon"], w / 2, h / 2 - 2, r * 1.15)
         return
-    glossy_circle(ctx, w / 2, h / 2 - 1, r, a.get("color", "sky"))
+    face = float(a.get("radius", r))
+    glossy_circle(ctx, w / 2, h / 2 - 1, face, a.get("color", "sky"))
     icon(ctx, a["icon"], w / 2, h / 2 - 1, r * 1.15)
 
 
@@ -321,7 +357,28 @@ def playbutton(ctx, w, h, a, recipe):
 
 @art("pill")
 def pill(ctx, w, h, a, recipe):
-    glossy_rect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2, a.get("color", "green"))
+    # drop: the games set the caption this many units below the picture's centre, so the pill is
+    # drawn centred there, with a clear band above it. face: a light face inside a thick rim of
+    # the colour, for a dark caption to read on.
+    top = 2 * float(a.get("drop", 0))
+    color = a.get("color", "green")
+    x, y, pw, ph = 3, top + 3, w - 6, h - top - 8
+    if "face" not in a:
+        glossy_rect(ctx, x, y, pw, ph, ph / 2, color)
+        return
+    shadow(ctx, lambda: rounded_rect(ctx, x, y, pw, ph, ph / 2), dy=max(2, ph * 0.06))
+    rounded_rect(ctx, x, y, pw, ph, ph / 2)
+    ctx.set_source(vgradient(ctx, y, y + ph, [(0, color), (1, darker(color, 0.25))]))
+    ctx.fill()
+    rim = max(4.0, ph * 0.11)
+    fx, fy, fw, fh = x + rim, y + rim * 0.8, pw - 2 * rim, ph - 2 * rim
+    face_color = a["face"]
+    rounded_rect(ctx, fx, fy, fw, fh, fh / 2)
+    ctx.set_source(vgradient(ctx, fy, fy + fh, [(0, lighter(face_color, 0.5)), (1, face_color)]))
+    ctx.fill()
+    rounded_rect(ctx, fx + fh * 0.3, fy + fh * 0.08, fw - fh * 0.6, fh * 0.3, fh * 0.15)
+    ctx.set_source_rgba(1, 1, 1, 0.6)
+    ctx.fill()
 
 
 @art("panel")
@@ -493,9 +550,15 @@ def star(ctx, w, h, a, recipe):
 
 @art("bigword")
 def bigword(ctx, w, h, a, recipe):
+    # A sticker word: the colour inside a white outline inside a dark one, so it reads on the
+    # white popups it is shown on as well as on the darkened screen around them.
     text = a["text"].replace("_", " ")
-    draw_text(ctx, text, w / 2, h / 2, h * 0.72, color=a.get("color", "orange"), outline="white",
-              outline_w=h * 0.12, max_w=w - 20, shadow_alpha=0.2)
+    color = a.get("color", "orange")
+    size, max_w = h * 0.68, w - 28
+    draw_text(ctx, text, w / 2, h / 2, size, color=darker(color, 0.45), outline=darker(color, 0.45),
+              outline_w=h * 0.2, max_w=max_w, shadow_alpha=0.2)
+    draw_text(ctx, text, w / 2, h / 2, size, color=color, outline="white", outline_w=h * 0.1,
+              max_w=max_w)
 
 
 @art("ribbon")
@@ -1568,65 +1631,273 @@ def machinepanel(ctx, w, h, a, recipe):
     ctx.fill()
 
 
+# The pipes of the dog-food machine. Pipe 1 (the inlet on the right) is metal. The others are
+# glass: pipe 2 runs across the word window, so the word, the window and the liquid behind it
+# must show through; pipes 4 (the front of the elbow) and 5 (the down pipe) lie over the liquid
+# that flows in them. Glass is a faint tint with a thin rim along each wall and a few
+# highlights; only the metal collars at the ends are solid.
+GLASS_TINT = (0.86, 0.95, 1.0)
+GLASS_RIM = "#5F7D90"
+PIPE_METAL = ("#B0BEC5", "#ECEFF1", "#78909C")
+
+
+def metal_collar(ctx, x, y, w, h, vertical):
+    """A solid metal band holding the end of a tube."""
+    if vertical:
+        g = cairo.LinearGradient(x, 0, x + w, 0)
+    else:
+        g = cairo.LinearGradient(0, y, 0, y + h)
+    for pos, c in zip((0, 0.45, 1), PIPE_METAL):
+        r, gg, b = rgb(c)
+        g.add_color_stop_rgb(pos, r, gg, b)
+    rounded_rect(ctx, x, y, w, h, 4)
+    ctx.set_source(g)
+    ctx.fill_preserve()
+    set_color(ctx, darker(PIPE_METAL[2], 0.2))
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+
+
+def glass_band_gradient(p0, p1, vertical, wall_alpha=0.26, middle_alpha=0.05):
+    """Tint across a tube: a little stronger at the walls, where one looks through more glass."""
+    g = cairo.LinearGradient(p0, 0, p1, 0) if vertical else cairo.LinearGradient(0, p0, 0, p1)
+    for pos, al in ((0, wall_alpha), (0.2, middle_alpha), (0.8, middle_alpha), (1, wall_alpha)):
+        g.add_color_stop_rgba(pos, *GLASS_TINT, al)
+    return g
+
+
+def glass_streak(ctx, x0, y0, x1, y1, width, alpha):
+    ctx.save()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.move_to(x0, y0)
+    ctx.line_to(x1, y1)
+    ctx.set_source_rgba(1, 1, 1, alpha)
+    ctx.set_line_width(width)
+    ctx.stroke()
+    ctx.restore()
+
+
+def glass_tube(ctx, length, p0, p1, vertical, clear=None):
+    """A straight glass tube along x (or y when vertical) between the walls p0 and p1.
+    clear: (a, b), a stretch along the tube kept free of highlights (what must be read there)."""
+    thick = p1 - p0
+    if vertical:
+        ctx.rectangle(p0, 0, thick, length)
+    else:
+        ctx.rectangle(0, p0, length, thick)
+    ctx.set_source(glass_band_gradient(p0, p1, vertical))
+    ctx.fill()
+    set_color(ctx, GLASS_RIM)
+    ctx.set_line_width(2.5)
+    for p in (p0 + 1.25, p1 - 1.25):
+        if vertical:
+            ctx.move_to(p, 0)
+            ctx.line_to(p, length)
+        else:
+            ctx.move_to(0, p)
+            ctx.line_to(length, p)
+    ctx.stroke()
+    # Highlights: a bright streak near the upper (left) wall and a faint one near the other,
+    # left out where the tube has to be read through.
+    a, b = clear if clear else (length, length)
+    spans = [(26, a - 12), (b + 12, length - 26)] if clear else [(26, length - 26)]
+    for s0, s1 in spans:
+        if s1 - s0 < 10:
+            continue
+        for off, width, alpha in ((thick * 0.2, 5, 0.8), (thick * 0.84, 2.5, 0.4)):
+            q = p0 + off
+            if vertical:
+                glass_streak(ctx, q, s0, q, s1, width, alpha)
+            else:
+                glass_streak(ctx, s0, q, s1, q, width, alpha)
+
+
+def glass_elbow(ctx, cx, cy, r, half, front):
+    """A quarter turn of glass tube about (cx, cy), from its left end (pointing down) to its top
+    end (pointing right). The back half is only tint; the rims and highlights belong to the
+    front half."""
+    r_in, r_out = r - half, r + half
+    a0, a1 = math.pi, 1.5 * math.pi
+    ctx.new_path()
+    ctx.arc(cx, cy, r_out, a0, a1)
+    ctx.arc_negative(cx, cy, r_in, a1, a0)
+    ctx.close_path()
+    g = cairo.RadialGradient(cx, cy, r_in, cx, cy, r_out)
+    wall, middle = (0.2, 0.04) if front else (0.3, 0.1)
+    for pos, al in ((0, wall), (0.2, middle), (0.8, middle), (1, wall)):
+        g.add_color_stop_rgba(pos, *GLASS_TINT, al)
+    ctx.set_source(g)
+    ctx.fill()
+    if not front:
+        return
+    set_color(ctx, GLASS_RIM)
+    ctx.set_line_width(2.5)
+    for rr in (r_in + 1.25, r_out - 1.25):
+        ctx.new_sub_path()
+        ctx.arc(cx, cy, rr, a0, a1)
+    ctx.stroke()
+    ctx.save()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for rr, width, alpha in ((r_out - half * 0.4, 5, 0.8), (r_in + half * 0.32, 2.5, 0.4)):
+        ctx.new_sub_path()
+        ctx.arc(cx, cy, rr, a0 + 0.3, a1 - 0.2)
+        ctx.set_source_rgba(1, 1, 1, alpha)
+        ctx.set_line_width(width)
+        ctx.stroke()
+    ctx.restore()
+
+
+# The elbow of the machine, in design units (y up): it turns the liquid from pipe 2 (axis at
+# y 602) down into pipe 5 (axis at x 87). Its turn is centred on the right edge of pipe 4's
+# picture (placed at x 110, 120 wide) so that it ends at that edge pointing right.
+ELBOW_CENTRE_X = 110 + 60
+ELBOW_RADIUS = ELBOW_CENTRE_X - 87
+ELBOW_CENTRE_Y = 602 - ELBOW_RADIUS
+ELBOW_HALF_TUBE, ELBOW_HALF_LIQUID = 29, 23
+
+
+def elbow_centre(w, h, a):
+    """The elbow's centre in the picture's own coordinates, from where the machine places the
+    picture (at=X:Y, its centre in design units)."""
+    px, py = (float(v) for v in a["at"].split(":"))
+    return ELBOW_CENTRE_X - px + w / 2, py + h / 2 - ELBOW_CENTRE_Y
+
+
 @art("pipe")
 def pipe(ctx, w, h, a, recipe):
     shape = a["shape"]
+    glass = a.get("glass") == "1"
     c1, c2 = "#B0BEC5", "#78909C"
     if shape == "h":
-        ctx.rectangle(0, h * 0.18, w, h * 0.64)
-        ctx.set_source(vgradient(ctx, h * 0.18, h * 0.82, [(0, c1), (0.5, "#ECEFF1"), (1, c2)]))
-        ctx.fill()
+        y0, y1 = h * 0.18, h * 0.82
+        if glass:
+            clear = None
+            if "clear" in a:
+                clear = tuple(float(v) for v in a["clear"].split(":"))
+            glass_tube(ctx, w, y0, y1, False, clear)
+        else:
+            ctx.rectangle(0, y0, w, y1 - y0)
+            ctx.set_source(vgradient(ctx, y0, y1, [(0, c1), (0.5, "#ECEFF1"), (1, c2)]))
+            ctx.fill()
         for x in (6, w - 18):
-            rounded_rect(ctx, x, h * 0.08, 12, h * 0.84, 4)
-            set_color(ctx, c2)
-            ctx.fill()
+            metal_collar(ctx, x, h * 0.08, 12, h * 0.84, True)
     elif shape == "v":
-        g = cairo.LinearGradient(w * 0.1, 0, w * 0.9, 0)
-        for pos, c in ((0, c1), (0.5, "#ECEFF1"), (1, c2)):
-            r, gg, b = rgb(c)
-            g.add_color_stop_rgba(pos, r, gg, b, 1)
-        ctx.rectangle(w * 0.1, 0, w * 0.8, h)
-        ctx.set_source(g)
-        ctx.fill()
-        for y in (6, h - 18):
-            rounded_rect(ctx, 0, y, w, 12, 4)
-            set_color(ctx, c2)
+        x0, x1 = w * 0.1, w * 0.9
+        if glass:
+            glass_tube(ctx, h, x0, x1, True)
+        else:
+            g = cairo.LinearGradient(x0, 0, x1, 0)
+            for pos, c in ((0, c1), (0.5, "#ECEFF1"), (1, c2)):
+                r, gg, b = rgb(c)
+                g.add_color_stop_rgba(pos, r, gg, b, 1)
+            ctx.rectangle(x0, 0, x1 - x0, h)
+            ctx.set_source(g)
             ctx.fill()
+        for y in (6, h - 18):
+            metal_collar(ctx, 0, y, w, 12, False)
     else:
-        ctx.set_line_width(w * 0.5)
-        set_color(ctx, c2 if shape == "elbow" else c1)
-        ctx.arc(w, h, w * 0.6, math.pi, 1.5 * math.pi)
-        ctx.stroke()
-        ctx.set_line_width(w * 0.36)
-        set_color(ctx, "#ECEFF1")
-        ctx.arc(w, h, w * 0.6, math.pi, 1.5 * math.pi)
-        ctx.stroke()
+        front = shape == "elbowfront"
+        cx, cy = elbow_centre(w, h, a)
+        if glass:
+            glass_elbow(ctx, cx, cy, ELBOW_RADIUS, ELBOW_HALF_TUBE, front)
+        else:
+            ctx.set_line_width(2 * ELBOW_HALF_TUBE)
+            set_color(ctx, c1 if front else c2)
+            ctx.arc(cx, cy, ELBOW_RADIUS, math.pi, 1.5 * math.pi)
+            ctx.stroke()
+            ctx.set_line_width(1.45 * ELBOW_HALF_TUBE)
+            set_color(ctx, "#ECEFF1")
+            ctx.arc(cx, cy, ELBOW_RADIUS, math.pi, 1.5 * math.pi)
+            ctx.stroke()
+
+
+LIQUID_BROWN = (0.6, 0.36, 0.18)
+# Frame 0 of the elbow and of the down pipe: the liquid left standing at the low end once a run
+# is over, which is also what the machine shows when the game is done (the game shows the
+# elbow's frame 0 in the down pipe too, so the elbow's rest stays inside both tubes).
+REST_DOWN_PIPE = 0.2  # of the down pipe's length
+# The elbow's rest is a drop at its lower end, between x 34 and 64 of the picture: inside the elbow
+# where the machine places it and inside the down pipe where the finished game shows it.
+REST_DROP = (49, 15, 36)  # centre x, radius, height
+
+
+def level_pool(ctx, x0, x1, top, bottom):
+    """Liquid standing from top to bottom between two walls, its surface curving up at the walls."""
+    dip = (x1 - x0) * 0.12
+    ctx.move_to(x0, bottom)
+    ctx.line_to(x0, top - dip)
+    ctx.curve_to(x0 + (x1 - x0) * 0.25, top + dip * 0.6, x1 - (x1 - x0) * 0.25, top + dip * 0.6,
+                 x1, top - dip)
+    ctx.line_to(x1, bottom)
+    ctx.close_path()
+
+
+def drop_path(ctx, cx, bottom, r, height):
+    """A drop hanging with its round end down at bottom."""
+    cy = bottom - r
+    ctx.move_to(cx, bottom - height)
+    ctx.curve_to(cx + r * 0.3, cy - r * 0.9, cx + r, cy - r * 0.6, cx + r, cy)
+    ctx.arc(cx, cy, r, 0, math.pi)
+    ctx.curve_to(cx - r, cy - r * 0.6, cx - r * 0.3, cy - r * 0.9, cx, bottom - height)
+    ctx.close_path()
+
+
+def liquid_bubbles(ctx, points, r):
+    for x, y in points:
+        circle(ctx, x, y, r)
+    ctx.set_source_rgba(1, 1, 1, 0.35)
+    ctx.fill()
 
 
 @art("liquid")
 def liquid(ctx, w, h, a, recipe):
+    # Frames of the dog food flowing: the window liquid (two frames of bubbles), and the liquid in
+    # the elbow and in the down pipe (frames 0..6). Frame 0 is the liquid at rest at the low end;
+    # frames 1..6 add the stream coming in from the upper end until the pipe is full. Each frame
+    # is drawn opaque in a group and laid down at one opacity, so overlaps do not darken.
     shape = a["shape"]
     k = recipe["index"]
-    brown = (0.6, 0.36, 0.18)
     if shape == "h":
         ctx.rectangle(0, h * 0.2, w, h * 0.6)
-        ctx.set_source_rgba(*brown, 0.85)
+        ctx.set_source_rgba(*LIQUID_BROWN, 0.85)
         ctx.fill()
-        for x in range(0 if k == 1 else 30, w, 60):
-            circle(ctx, x, h * 0.45, 7)
-            ctx.set_source_rgba(1, 1, 1, 0.35)
+        liquid_bubbles(ctx, [(x, h * 0.45) for x in range(0 if k == 1 else 30, w, 60)], 7)
+        return
+    frac = k / 6.0
+    ctx.push_group()
+    ctx.set_source_rgb(*LIQUID_BROWN)
+    bubbles = []
+    if shape == "v":
+        x0, x1 = w * 0.12, w * 0.88
+        half = (x1 - x0) / 2
+        level_pool(ctx, x0, x1, h * (1 - REST_DOWN_PIPE), h)
+        ctx.fill()
+        if k:
+            head = max(half, h * frac - half)
+            ctx.rectangle(x0, 0, x1 - x0, head)
+            circle(ctx, w / 2, head, half)
             ctx.fill()
-    elif shape == "v":
-        filled = h * k / 6.0
-        rounded_rect(ctx, w * 0.2, 0, w * 0.6, filled, w * 0.2)
-        ctx.set_source_rgba(*brown, 0.9 if k else 0.0)
-        ctx.fill()
+            bubbles = [(w / 2 - 5 + (j % 2) * 10, y) for j, y in
+                       enumerate(range(30 + 25 * (k % 2), int(head) - 20, 70))]
     else:
-        frac = k / 6.0
-        ctx.set_line_width(w * 0.3)
-        ctx.arc(w, h, w * 0.6, math.pi, math.pi + 0.5 * math.pi * frac)
-        ctx.set_source_rgba(*brown, 0.9 if k else 0.0)
-        ctx.stroke()
+        # The elbow: from the right edge (where the liquid comes in from the window) down to the
+        # bottom edge (where it leaves into the down pipe).
+        dx, dr, dh = REST_DROP
+        drop_path(ctx, dx, h - 2, dr, dh)
+        ctx.fill()
+        if k:
+            cx, cy = elbow_centre(w, h, a)
+            a_in, a_out = 1.5 * math.pi, math.pi
+            head = a_in - (a_in - a_out) * frac
+            ctx.set_line_width(2 * ELBOW_HALF_LIQUID)
+            ctx.arc_negative(cx, cy, ELBOW_RADIUS, a_in, head)
+            ctx.stroke()
+            circle(ctx, cx + ELBOW_RADIUS * math.cos(head), cy + ELBOW_RADIUS * math.sin(head),
+                   ELBOW_HALF_LIQUID)
+            ctx.fill()
+    ctx.pop_group_to_source()
+    ctx.paint_with_alpha(0.9)
+    liquid_bubbles(ctx, bubbles, 4)
 
 
 def bowl(ctx, cx, cy, s):
@@ -1661,20 +1932,40 @@ def dogbowl(ctx, w, h, a, recipe):
     bowl(ctx, w / 2, h * 0.55, w * 0.9)
 
 
+# The letter pieces and their target slots. The game puts a piece's letter at x 150 of the picture
+# (155 on the one-letter piece), so the piece is drawn centred there; the slot matches the piece,
+# which covers it once placed.
+LETTER_X = 150
+LETTER_X_SINGLE = 155
+
+
+def letter_piece_frame(w, cx):
+    """(body x, body width, cap x, cap width) of a piece centred at cx, kept inside the picture."""
+    room = min(cx, w - cx)
+    body = min(w * 0.76, 2 * (room - 4))
+    cap = min(w * 0.88, 2 * (room - 1))
+    return cx - body / 2, body, cx - cap / 2, cap
+
+
 @art("letterpipe")
 def letterpipe(ctx, w, h, a, recipe):
-    color = "orange" if a.get("single") != "1" else "purple"
-    glossy_rect(ctx, w * 0.12, 10, w * 0.76, h - 26, 30, color)
-    rounded_rect(ctx, w * 0.06, 4, w * 0.88, 26, 10)
+    single = a.get("single") == "1"
+    color = "purple" if single else "orange"
+    cx = LETTER_X_SINGLE if single else LETTER_X
+    bx, bw, kx, kw = letter_piece_frame(w, cx)
+    glossy_rect(ctx, bx, 10, bw, h - 26, 30, color)
+    rounded_rect(ctx, kx, 4, kw, 26, 10)
     fill_stroke(ctx, "#B0BEC5", "#78909C", 4)
-    rounded_rect(ctx, w * 0.22, 40, w * 0.56, h - 76, 22)
+    win = w * 0.56
+    rounded_rect(ctx, cx - win / 2, 40, win, h - 76, 22)
     set_color(ctx, "white", 0.92)
     ctx.fill()
 
 
 @art("letterslot")
 def letterslot(ctx, w, h, a, recipe):
-    rounded_rect(ctx, w * 0.12, 10, w * 0.76, h - 26, 30)
+    bx, bw, kx, kw = letter_piece_frame(w, LETTER_X)
+    rounded_rect(ctx, bx, 10, bw, h - 26, 30)
     ctx.set_source_rgba(1, 1, 1, 0.35)
     ctx.fill_preserve()
     ctx.set_dash([14, 10])
@@ -1682,7 +1973,7 @@ def letterslot(ctx, w, h, a, recipe):
     ctx.set_source_rgba(0.3, 0.35, 0.45, 0.9)
     ctx.stroke()
     ctx.set_dash([])
-    rounded_rect(ctx, w * 0.06, 4, w * 0.88, 26, 10)
+    rounded_rect(ctx, kx, 4, kw, 26, 10)
     fill_stroke(ctx, "#B0BEC5", "#78909C", 4)
 
 

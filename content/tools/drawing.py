@@ -339,12 +339,19 @@ def icon(ctx, name, cx, cy, s, color="white"):
     ctx.restore()
 
 
+CLOUD_BUMPS = [(-0.3, 0.1, 0.22), (-0.08, -0.12, 0.3), (0.2, -0.02, 0.26), (0.36, 0.15, 0.18),
+               (-0.4, 0.22, 0.15), (0.02, 0.2, 0.25)]
+
+
+def cloud_bumps(cx, cy, w, h):
+    """The circles (x, y, r) of a puffy cloud filling roughly w x h around (cx, cy)."""
+    return [(cx + bx * w, cy + by * h, br * w * 0.9) for bx, by, br in CLOUD_BUMPS]
+
+
 def cloud_path(ctx, cx, cy, w, h):
     """A puffy cloud filling roughly w x h around (cx, cy)."""
-    bumps = [(-0.3, 0.1, 0.22), (-0.08, -0.12, 0.3), (0.2, -0.02, 0.26), (0.36, 0.15, 0.18),
-             (-0.4, 0.22, 0.15), (0.02, 0.2, 0.25)]
-    for bx, by, br in bumps:
-        circle(ctx, cx + bx * w, cy + by * h, br * w * 0.9)
+    for x, y, r in cloud_bumps(cx, cy, w, h):
+        circle(ctx, x, y, r)
 
 
 def tick_mark(ctx, cx, cy, s, color="green", badge=False):
