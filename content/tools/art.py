@@ -1873,7 +1873,8 @@ def liquid(ctx, w, h, a, recipe):
         level_pool(ctx, x0, x1, h * (1 - REST_DOWN_PIPE), h)
         ctx.fill()
         if k:
-            head = max(half, h * frac - half)
+            # The stream reaches the standing liquid in the last frame.
+            head = max(half, h * (1 - REST_DOWN_PIPE) * frac)
             ctx.rectangle(x0, 0, x1 - x0, head)
             circle(ctx, w / 2, head, half)
             ctx.fill()
@@ -1890,7 +1891,8 @@ def liquid(ctx, w, h, a, recipe):
             a_in, a_out = 1.5 * math.pi, math.pi
             head = a_in - (a_in - a_out) * frac
             ctx.set_line_width(2 * ELBOW_HALF_LIQUID)
-            ctx.arc_negative(cx, cy, ELBOW_RADIUS, a_in, head)
+            # (started a little past the turn's end, so it runs flush out of the picture's edge)
+            ctx.arc_negative(cx, cy, ELBOW_RADIUS, a_in + 0.04, head)
             ctx.stroke()
             circle(ctx, cx + ELBOW_RADIUS * math.cos(head), cy + ELBOW_RADIUS * math.sin(head),
                    ELBOW_HALF_LIQUID)
