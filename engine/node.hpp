@@ -248,6 +248,17 @@ std::shared_ptr<T> createNode(Args&&... args) {
     return n;
 }
 
+// A new scene holding one new layer made by T::create() (a screen's createScene()); nullptr when the
+// layer cannot be made, which the director ignores.
+template <class T>
+std::shared_ptr<Scene> sceneWith() {
+    auto layer = T::create();
+    if (!layer) return nullptr;
+    auto scene = Scene::create();
+    scene->addChild(std::move(layer));
+    return scene;
+}
+
 // Type name of a node without namespaces ("Main_Screen").
 std::string nodeClassName(const Node& node);
 

@@ -45,13 +45,7 @@ FleshCard::FleshCard()
                       .panelZOrder = 100,
                       .backKeyOffOnLeaving = true}) {}
 
-std::shared_ptr<eng::Scene> FleshCard::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> FleshCard::createScene() { return eng::sceneWith<FleshCard>(); }
 
 std::shared_ptr<FleshCard> FleshCard::create() { return eng::createNode<FleshCard>(); }
 

@@ -80,13 +80,7 @@ GearView::GearView()
                       .panelZOrder = 101,
                       .backKeyOffOnLeaving = true}) {}
 
-std::shared_ptr<eng::Scene> GearView::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> GearView::createScene() { return eng::sceneWith<GearView>(); }
 
 std::shared_ptr<GearView> GearView::create() { return eng::createNode<GearView>(); }
 

@@ -45,13 +45,7 @@ Phase_3::Phase_3()
                       .panelZOrder = 100,
                       .backKeyOffOnLeaving = false}) {}
 
-std::shared_ptr<eng::Scene> Phase_3::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> Phase_3::createScene() { return eng::sceneWith<Phase_3>(); }
 
 std::shared_ptr<Phase_3> Phase_3::create() { return eng::createNode<Phase_3>(); }
 

@@ -55,13 +55,7 @@ Phase_4::Phase_4()
                       .panelZOrder = 100,
                       .backKeyOffOnLeaving = false}) {}
 
-std::shared_ptr<eng::Scene> Phase_4::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> Phase_4::createScene() { return eng::sceneWith<Phase_4>(); }
 
 std::shared_ptr<Phase_4> Phase_4::create() { return eng::createNode<Phase_4>(); }
 

@@ -53,13 +53,7 @@ Phase_7::Phase_7()
                       .panelZOrder = 101,
                       .backKeyOffOnLeaving = false}) {}
 
-std::shared_ptr<eng::Scene> Phase_7::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> Phase_7::createScene() { return eng::sceneWith<Phase_7>(); }
 
 std::shared_ptr<Phase_7> Phase_7::create() { return eng::createNode<Phase_7>(); }
 

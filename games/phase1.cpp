@@ -51,13 +51,7 @@ phase1::phase1()
                       .panelZOrder = 100,
                       .backKeyOffOnLeaving = true}) {}
 
-std::shared_ptr<eng::Scene> phase1::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> phase1::createScene() { return eng::sceneWith<phase1>(); }
 
 std::shared_ptr<phase1> phase1::create() { return eng::createNode<phase1>(); }
 

@@ -103,13 +103,7 @@ phase5::phase5()
                       .panelZOrder = 100,
                       .backKeyOffOnLeaving = true}) {}
 
-std::shared_ptr<eng::Scene> phase5::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> phase5::createScene() { return eng::sceneWith<phase5>(); }
 
 std::shared_ptr<phase5> phase5::create() { return eng::createNode<phase5>(); }
 

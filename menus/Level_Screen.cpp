@@ -83,11 +83,7 @@ eng::Vec2 caseKnobPlace(int letterCase) {
 
 }  // namespace
 
-std::shared_ptr<eng::Scene> Level_Screen::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> Level_Screen::createScene() { return eng::sceneWith<Level_Screen>(); }
 
 std::shared_ptr<Level_Screen> Level_Screen::create() { return eng::createNode<Level_Screen>(); }
 

@@ -80,11 +80,7 @@ const char* Main_Screen::titlePictureFor(int languageID) {
     }
 }
 
-std::shared_ptr<eng::Scene> Main_Screen::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> Main_Screen::createScene() { return eng::sceneWith<Main_Screen>(); }
 
 std::shared_ptr<Main_Screen> Main_Screen::create() { return eng::createNode<Main_Screen>(); }
 

@@ -40,11 +40,7 @@ eng::ActionPtr pulsing() {
 
 }  // namespace
 
-std::shared_ptr<eng::Scene> Player_Selection_View::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> Player_Selection_View::createScene() { return eng::sceneWith<Player_Selection_View>(); }
 
 std::shared_ptr<Player_Selection_View> Player_Selection_View::create() {
     return eng::createNode<Player_Selection_View>();

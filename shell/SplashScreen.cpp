@@ -5,11 +5,7 @@
 #include "shell/Layout.hpp"
 #include "shell/ScreenDirectory.hpp"
 
-std::shared_ptr<eng::Scene> SplashScreen::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> SplashScreen::createScene() { return eng::sceneWith<SplashScreen>(); }
 
 std::shared_ptr<SplashScreen> SplashScreen::create() { return eng::createNode<SplashScreen>(); }
 

@@ -58,11 +58,7 @@ std::shared_ptr<Label> whiteLabel(const std::string& text, float size) {
 
 }  // namespace
 
-std::shared_ptr<Scene> Setting_Screen::createScene() {
-    auto scene = Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<Scene> Setting_Screen::createScene() { return sceneWith<Setting_Screen>(); }
 
 std::shared_ptr<Setting_Screen> Setting_Screen::create() { return createNode<Setting_Screen>(); }
 

@@ -178,6 +178,35 @@ TEST(Director, ReplacingWithoutATransitionEntersAtOnceAndDropsTheOldScene) {
     EXPECT_EQ(fired, 0);
 }
 
+// Screens whose init succeeds or fails, for sceneWith.
+class ReadyScreen : public Layer {
+public:
+    static std::shared_ptr<ReadyScreen> create() { return createNode<ReadyScreen>(); }
+    bool init() { return true; }
+};
+class BrokenScreen : public Layer {
+public:
+    static std::shared_ptr<BrokenScreen> create() { return createNode<BrokenScreen>(); }
+    bool init() { return false; }
+};
+
+TEST(Director, SceneWithHoldsOneNewLayerOrNothingWhenTheLayerFails) {
+    harness::Harness h({.bootGame = false});
+    auto scene = sceneWith<ReadyScreen>();
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<ReadyScreen*>(scene->getChildren().front().get()), nullptr);
+    EXPECT_EQ(scene->sceneName(), "ReadyScreen");
+    EXPECT_NE(sceneWith<ReadyScreen>(), scene) << "a new scene every time";
+
+    h.run(scene);
+    auto broken = sceneWith<BrokenScreen>();
+    EXPECT_FALSE(broken);
+    director().replaceScene(broken, FadeTransition{1.0f});
+    h.advance(1.5);
+    EXPECT_EQ(director().getRunningScene(), scene.get()) << "the running screen stays";
+}
+
 }  // namespace
 
 namespace {
