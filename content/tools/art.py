@@ -111,6 +111,12 @@ def gear_deco(ctx, cx, cy, r, color, teeth, alpha=1.0):
     ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
 
 
+# Listen and tap, in the tablet's 1024 wide grid: the machine stands between x 150 and 640, the
+# column of found words right of x 850, the help button at (881, 715).
+LISTEN_SUN_X = 745
+LISTEN_TREES_X = (82, 778)
+
+
 @art("bg")
 def bg(ctx, w, h, a, recipe):
     theme = a["theme"]
@@ -173,9 +179,9 @@ def bg(ctx, w, h, a, recipe):
             ctx.fill()
     elif theme == "sky":
         # Drawn wide (1112) and centred: on the tablet the middle 1024 show, on the tall phone all
-        # of it. The sun stays where the tablet shows it, 870 from the left of the middle part.
+        # of it. The sun sits in the clear sky between the machine and the word column.
         sky(ctx, w, h, "#4FB7F5", "#C9EEFF")
-        circle(ctx, (w - 1024) / 2 + 870, h * 0.14, 60)
+        circle(ctx, (w - 1024) / 2 + LISTEN_SUN_X, h * 0.14, 60)
         set_color(ctx, "yellow")
         ctx.fill()
     elif theme == "hills":
@@ -186,7 +192,9 @@ def bg(ctx, w, h, a, recipe):
         set_color(ctx, "#58A843")
         ctx.fill()
         flowers(ctx, w, rng, h * 0.62, h * 0.8, 30)
-        for x in (w * 0.08, w * 0.9):
+        # The trees stand clear of the machine and of the word column on the right; the wide
+        # picture is drawn centred, so they keep their places on the tall phone.
+        for x in ((w - 1024) / 2 + tx for tx in LISTEN_TREES_X):
             ctx.rectangle(x - 10, h * 0.42, 20, 90)
             set_color(ctx, "brown")
             ctx.fill()

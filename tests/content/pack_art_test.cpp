@@ -292,6 +292,32 @@ TEST(PackArt, CloudsAreWholeInsideTheirPicture) {
     }
 }
 
+// Listen and tap: the column of found words (right of x 850, up to y 700) and the help button at
+// (881, 715) lie over the sky and the scenery; neither the sun nor a tree stands behind them.
+TEST(PackArt, ListenAndTapSceneryLeavesTheWordColumnClear) {
+    struct Case {
+        const char* file;
+        bool sky;  // the sky picture (look for the sun) or the scenery in front of it (look for anything)
+    };
+    const Case cases[] = {{"p1_sky.png", true}, {"p1_ipad.png", false}, {"p1_iphone.png", false}};
+    for (const auto& c : cases) {
+        LOAD_OR_FAIL(p, c.file);
+        // Drawn centred on the tablet's 1024 wide grid.
+        const Placed at{c.file, 512, 384};
+        long hits = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const float dx = at.x - p.w / 2.0f + x + 0.5f, dy = at.y + p.h / 2.0f - y - 0.5f;
+                const bool column = dx >= 850 && dx <= 1024 && dy >= 420 && dy <= 700;
+                const bool help = std::hypot(dx - 881, dy - 715) <= 42;
+                if (!column && !help) continue;
+                const uint8_t* q = p.at(x, y);
+                if (c.sky ? (q[0] > 200 && q[1] > 170 && q[2] < 140) : q[3] > 16) ++hits;
+            }
+        EXPECT_EQ(hits, 0) << c.file << ": " << (c.sky ? "the sun" : "scenery") << " behind the word column";
+    }
+}
+
 // Skies drawn centred and unscaled on the tall phone, on a layer shifted 44 to the right, must be
 // 1112 wide and solid to both edges, or a band of black shows at the side.
 TEST(PackArt, TallPhoneSkiesReachBothEdges) {
