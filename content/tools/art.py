@@ -231,8 +231,42 @@ def bg(ctx, w, h, a, recipe):
         hills(ctx, w, h, h * 0.9, "#3B6330" if night else "#5DBB46", 40, 3.6, 0.9)
         flowers(ctx, w, rng, h * 0.9, h - 8, 20)
     elif theme == "daysky":
-        sky(ctx, w, h, "#50B8F4", "#BDE9FF")
-        clouds(ctx, w, h, rng, 4, (30, h * 0.7), size=(90, 160), alpha=0.8)
+        # Haze and clouds on transparency, laid over a ground picture that has the sky itself and
+        # over the sun between the two. The haze deepens the blue towards the top and thins out
+        # round the sun (`sun=X,Y`, picture coordinates, about 112 across its rays); the clouds
+        # keep clear of it, so the sun stays in full sight.
+        sun = [float(v) for v in a["sun"].split(",")] if "sun" in a else None
+        ctx.push_group()
+        ctx.rectangle(0, 0, w, h)
+        ctx.set_source(vgradient(ctx, 0, h, [(0, "#50B8F4", 0.6), (0.45, "#50B8F4", 0.0),
+                                             (0.75, "#FFFFFF", 0.0), (1, "#FFFFFF", 0.35)]))
+        ctx.fill()
+        if sun:
+            g = cairo.RadialGradient(sun[0], sun[1], 0, sun[0], sun[1], 190)
+            g.add_color_stop_rgba(0, 0, 0, 0, 1)
+            g.add_color_stop_rgba(0.6, 0, 0, 0, 1)
+            g.add_color_stop_rgba(1, 0, 0, 0, 0)
+            ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+            ctx.set_source(g)
+            ctx.paint()
+            ctx.set_operator(cairo.OPERATOR_OVER)
+        ctx.pop_group_to_source()
+        ctx.paint()
+        placed = 0
+        for _ in range(60):
+            if placed == 4:
+                break
+            cw = rng.uniform(110, 180)
+            cx, cy = rng.uniform(0, w), rng.uniform(h * 0.2, h * 0.7)
+            if sun and abs(cx - sun[0]) < 112 + cw * 0.6:
+                continue
+            cloud_path(ctx, cx, cy + 3, cw, cw * 0.5)
+            ctx.set_source_rgba(0.8, 0.9, 1.0, 0.85)
+            ctx.fill()
+            cloud_path(ctx, cx, cy, cw * 0.97, cw * 0.47)
+            ctx.set_source_rgba(1, 1, 1, 0.9)
+            ctx.fill()
+            placed += 1
     elif theme == "meadow":
         sky(ctx, w, h, "#BDE9FF", "#E8F8FF", 0, h * 0.4)
         hills(ctx, w, h, h * 0.55, "#8CD25D", 40, 2.0)
@@ -1001,16 +1035,28 @@ def biggear(ctx, w, h, a, recipe):
 
 @art("socket")
 def socket(ctx, w, h, a, recipe):
+    # The mounting ring of a gear slot. The placed gear turns underneath it (same drawing order,
+    # the sockets come later), so the socket is only a steel ring with bolts round the rim and is
+    # empty inside: on the workshop wall it marks the slot, over a gear it reads as the gear's
+    # bezel and leaves the gear's face untouched.
+    cx, cy = w / 2, h / 2
     r = min(w, h) / 2 - 4
-    gear_path(ctx, w / 2, h / 2, r, r * 0.8, 14)
-    ctx.set_source_rgba(0.3, 0.35, 0.45, 0.35)
+    r_in, r_out = r * 0.84, r * 0.97
+    circle(ctx, cx, cy, r_out)
+    ctx.new_sub_path()
+    ctx.arc_negative(cx, cy, r_in, 2 * math.pi, 0)
+    ctx.set_source(vgradient(ctx, cy - r_out, cy + r_out, [(0, "#EEF2F5"), (1, "#AEBBC5")]))
     ctx.fill()
-    gear_path(ctx, w / 2, h / 2, r, r * 0.8, 14)
-    ctx.set_dash([8, 6])
-    ctx.set_line_width(4)
-    ctx.set_source_rgba(1, 1, 1, 0.9)
-    ctx.stroke()
-    ctx.set_dash([])
+    ctx.set_line_width(max(2.0, r * 0.035))
+    set_color(ctx, "#46525C")
+    for rr in (r_in, r_out):
+        circle(ctx, cx, cy, rr)
+        ctx.stroke()
+    for k in range(8):
+        aa = (k + 0.5) * math.pi / 4
+        bx, by = cx + (r_in + r_out) / 2 * math.cos(aa), cy + (r_in + r_out) / 2 * math.sin(aa)
+        circle(ctx, bx, by, (r_out - r_in) * 0.26)
+        fill_stroke(ctx, "#7D8C97", "#46525C", 1.5)
 
 
 # ---------------------------------------------------------------- menus and cards
@@ -1377,12 +1423,38 @@ def levelup(ctx, w, h, a, recipe):
 
 # ---------------------------------------------------------------- bingo
 
+# The bingo board lies over its sixteen cells (drawn under it, with the monsters under them), so it
+# is a frame with a window over each cell: centres in picture coordinates (top left origin) of the
+# board placed at (399, 390) over cells at x 137/307/482/657, y 637/471/299/131. The windows are
+# smaller than the cells (169 x 152 at their scale), so the frame holds their edges, even while
+# a cell shakes.
+BOARD_WINDOW_X = (103, 273, 448, 623)
+BOARD_WINDOW_Y = (98, 264, 436, 604)
+BOARD_WINDOW = (144, 128, 20)  # width, height, corner
+
+
+def board_windows():
+    ww, wh, r = BOARD_WINDOW
+    return [(x - ww / 2, y - wh / 2, ww, wh, r) for y in BOARD_WINDOW_Y for x in BOARD_WINDOW_X]
+
+
 @art("board")
 def board(ctx, w, h, a, recipe):
     glossy_rect(ctx, 6, 6, w - 12, h - 18, 40, "purple")
     rounded_rect(ctx, 26, 24, w - 52, h - 56, 28)
     set_color(ctx, darker("purple", 0.2))
     ctx.fill()
+    windows = board_windows()
+    # A raised lip round each window, then the window cut out.
+    for x, y, ww, wh, r in windows:
+        rounded_rect(ctx, x - 7, y - 7, ww + 14, wh + 14, r + 7)
+        fill_stroke(ctx, lighter("purple", 0.25), darker("purple", 0.35), 3)
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for x, y, ww, wh, r in windows:
+        rounded_rect(ctx, x, y, ww, wh, r)
+    ctx.fill()
+    ctx.restore()
 
 
 @art("cell")
@@ -1399,9 +1471,36 @@ def bingoline(ctx, w, h, a, recipe):
 
 # ---------------------------------------------------------------- speakers and train
 
+# The speakers-and-train layout (design units, origin lower left, on the 1024 x 768 screen): the
+# centres of the five speakers and of the five windows. The house front lies over them and is cut
+# open there; its wide variant is drawn centred, so its openings sit (w - 1024) / 2 further right.
+HOUSE_SPEAKERS = [(113, 340), (315, 334), (520, 336), (722, 336), (924, 333)]
+HOUSE_WINDOWS = [(107, 118), (309, 118), (510, 118), (712, 118), (914, 118)]
+# The openings follow the drawn outline of the pictures that show through them, 2 px inside it so
+# that the wall overlaps their rims even when a scaled screen rounds the pictures' places apart:
+# the speaker's body (x 8-122, y 8-118 of its 130 x 130 picture, corners 24; its see-through
+# shadow stays behind the wall, the opening's rim stands in for it) and the window frame (its
+# outline runs 2-6 px in from the edges of its 176 x 146 picture, corners 16). No ground peeks
+# out round them.
+SPEAKER_OPENING = (-55, -55, 110, 107, 22)
+WINDOW_OPENING = (-83, -68, 166, 136, 15)
+
+
+def house_openings(w, h):
+    """The openings of a house front of size w x h as (x, y, width, height, corner) in picture
+    coordinates, speakers first."""
+    dx = (w - 1024) / 2
+    out = []
+    for centres, (ox, oy, ow, oh, r) in ((HOUSE_SPEAKERS, SPEAKER_OPENING),
+                                         (HOUSE_WINDOWS, WINDOW_OPENING)):
+        for x, y in centres:
+            out.append((x + dx + ox, h - y + oy, ow, oh, r))
+    return out
+
+
 @art("housefront")
 def housefront(ctx, w, h, a, recipe):
-    # The front of the house: walls with holes left where the windows and speakers go.
+    # The front of the house: walls with openings where the windows and speakers show through.
     # The train of the end of the game rolls in at y 534 (cars 110 high), so the house stays below
     # y 425 and the rails run above its roof.
     top = 425
@@ -1429,6 +1528,21 @@ def housefront(ctx, w, h, a, recipe):
     ctx.set_source_rgba(0.85, 0.66, 0.35, 0.25)
     ctx.set_line_width(2)
     ctx.stroke()
+    openings = house_openings(w, h)
+    # A sunken rim round each opening, so it reads as a hole in the wall ...
+    for x, y, ow, oh, r in openings:
+        rounded_rect(ctx, x - 9, y - 9, ow + 18, oh + 18, r + 9)
+        fill_stroke(ctx, "#F2C98A", "#C8944A", 3)
+        rounded_rect(ctx, x - 4, y - 4, ow + 8, oh + 8, r + 4)
+        set_color(ctx, "#B07E3C", 0.85)
+        ctx.fill()
+    # ... then the holes themselves, fully transparent.
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for x, y, ow, oh, r in openings:
+        rounded_rect(ctx, x, y, ow, oh, r)
+    ctx.fill()
+    ctx.restore()
 
 
 @art("windowback")
@@ -1467,9 +1581,10 @@ def shutter(ctx, w, h, a, recipe):
 
 @art("redwindow")
 def redwindow(ctx, w, h, a, recipe):
+    # A red glow over a wrongly chosen window; the game puts its own cross badge on top, so the
+    # picture carries no mark of its own.
     rounded_rect(ctx, 3, 3, w - 6, h - 6, 12)
     fill_stroke(ctx, "red", darker("red", 0.3), 5, 0.75)
-    cross_mark(ctx, w / 2, h / 2, min(w, h) * 0.8)
 
 
 @art("loudspeaker")
