@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ struct Display {
     const char* name;
     int width, height;
 };
+void PrintTo(const Display& d, std::ostream* os) { *os << d.name; }
 const Display kDisplays[] = {{"tablet", 1024, 768}, {"tall_phone", 1136, 640}};
 
 class CoversOn : public ::testing::TestWithParam<Display> {
@@ -179,6 +181,7 @@ struct GearCase {
     int layout;
     int width, height;
 };
+void PrintTo(const GearCase& c, std::ostream* os) { *os << c.name; }
 
 class GearCovers : public ::testing::TestWithParam<GearCase> {
 protected:
