@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/NativeCallbacks.hpp"
-#include "tests/bridge/log_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 

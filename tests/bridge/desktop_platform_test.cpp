@@ -17,7 +17,7 @@
 #include "bridge/PlatformSide.hpp"
 #include "bridge/demoClass.hpp"
 #include "engine/engine.hpp"
-#include "tests/bridge/log_capture.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/harness.hpp"
 
 namespace fs = std::filesystem;

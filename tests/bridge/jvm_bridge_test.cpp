@@ -17,7 +17,7 @@
 #include "bridge/NativeCallbacks.hpp"
 #include "bridge/PlatformSide.hpp"
 #include "bridge/demoClass.hpp"
-#include "tests/bridge/log_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 // The game library is linked into this program; this hook lets System.loadLibrary("lumirrow")
 // accept it as a built-in library, so the VM resolves natives by name in the program itself.

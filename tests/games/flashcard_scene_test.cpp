@@ -11,6 +11,7 @@
 #include "shell/Layout.hpp"
 #include "tests/games/flashcard_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using flashcard_test::advanceTo;
 using flashcard_test::count;
@@ -27,9 +28,7 @@ std::optional<double> firstPlay(harness::Harness& h, const std::string& file, do
     return std::nullopt;
 }
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 class FlashCardScene : public ::testing::Test {
 protected:

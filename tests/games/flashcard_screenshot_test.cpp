@@ -2,17 +2,14 @@
 // build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "tests/games/flashcard_support.hpp"
+#include "tests/support/screenshots.hpp"
 
 using flashcard_test::advanceTo;
 using flashcard_test::openFlashCards;
 
 TEST(FlashCardScreenshots, DrawsTheGameAtAFewMoments) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
     harness::Harness h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }});
     FleshCard* game = openFlashCards(h, {.types = {1, 6}, .letterCase = 30});
     ASSERT_TRUE(game);
@@ -36,11 +33,6 @@ TEST(FlashCardScreenshots, DrawsTheGameAtAFewMoments) {
             h.tap(game->nextButton);
         }
         advanceTo(h, entered, m.at);
-        const std::string path = dir + "/" + m.name;
-        EXPECT_TRUE(h.saveScreenshot(path)) << path;
-        eng::Image img;
-        ASSERT_TRUE(eng::loadImage(path, img));
-        EXPECT_EQ(img.width, 1024);
-        EXPECT_EQ(img.height, 768);
+        harness::saveScreenshotAs(h, m.name);
     }
 }

@@ -9,6 +9,7 @@
 #include "effects/VoiceFeedback.hpp"
 #include "menus/SettingPanel.hpp"
 #include "tests/games/gearview_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace gearview_test;
 
@@ -20,9 +21,7 @@ std::set<std::string> englishPraise() {
     return out;
 }
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 // Plays at or after `since` of `file`, as times relative to `origin`.
 std::vector<double> playsOf(const harness::Harness& h, const std::string& file, double since, double origin) {
@@ -116,7 +115,7 @@ TEST_F(GearsPlay, ASpeakerSaysItsWord) {
 // burst at the score 0.2 s later.
 TEST_F(GearsPlay, ARightDropPlacesTheGearAndScores) {
     const int k = 3;
-    LogLines log("GearView");
+    LogCapture log;
     const double since = h.time() + kFrame / 2;
     h.touchDown(centre(game->wordGears[k]));
     h.frames(1);
@@ -126,7 +125,7 @@ TEST_F(GearsPlay, ARightDropPlacesTheGearAndScores) {
     EXPECT_EQ(game->homeX, 468);
     EXPECT_EQ(game->homeY, 148);
     EXPECT_EQ(h.effectsPlayed(since), std::vector<std::string>{"tap button.mp3"});
-    EXPECT_TRUE(log.has("Img_dummyGear[3]====" + std::to_string(kWords[k])));
+    EXPECT_TRUE(log.has("GearView", "Img_dummyGear[3]====" + std::to_string(kWords[k])));
     EXPECT_FALSE(game->helpButton()->isVisible());
     EXPECT_FALSE(game->settingPanel()->menu()->isVisible());
     EXPECT_FLOAT_EQ(game->wordGears[k]->getScale(), 1.3f);

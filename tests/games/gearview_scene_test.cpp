@@ -10,14 +10,13 @@
 #include "shell/ScreenDirectory.hpp"
 #include "tests/games/gearview_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace gearview_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 class GearsScene : public ::testing::Test {
 protected:
@@ -156,12 +155,12 @@ TEST(GearsLayouts, EachLayoutPlacesTheSlotsAndWheels) {
     harness::Harness h;
     for (const Case& c : cases) {
         SCOPED_TRACE("layout " + std::to_string(c.layout));
-        LogLines log("GearView");
+        LogCapture log;
         GearView* game = openGears(h, {.layout = c.layout});
         ASSERT_TRUE(game);
         const double entered = h.time();
         EXPECT_EQ(game->layout, c.layout);
-        EXPECT_TRUE(log.has("rnd===" + std::to_string(c.layout)));
+        EXPECT_TRUE(log.has("GearView", "rnd===" + std::to_string(c.layout)));
         for (int k = 0; k < GearView::kSlots; ++k) {
             SCOPED_TRACE(k);
             EXPECT_TRUE(at(game->sockets[k], c.slot[k]));

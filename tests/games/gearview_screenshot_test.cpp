@@ -2,24 +2,13 @@
 // into build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/games/gearview_support.hpp"
+#include "tests/support/screenshots.hpp"
 
 using namespace gearview_test;
+using harness::saveScreenshotAs;
 
 namespace {
-
-void save(harness::Harness& h, const std::string& name) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/" + name;
-    EXPECT_TRUE(h.saveScreenshot(path)) << path;
-    eng::Image img;
-    ASSERT_TRUE(eng::loadImage(path, img));
-    EXPECT_EQ(img.width, h.options().width);
-    EXPECT_EQ(img.height, h.options().height);
-}
 
 // Plays a whole game, saving pictures along the way under `prefix`.
 void playAndSave(harness::Harness& h, const std::string& prefix, int layout) {
@@ -28,13 +17,13 @@ void playAndSave(harness::Harness& h, const std::string& prefix, int layout) {
     const double entered = h.time();
 
     advanceTo(h, entered, 3.0);
-    save(h, prefix + "_1_loading.png");
+    saveScreenshotAs(h, prefix + "_1_loading.png");
     advanceTo(h, entered, 13.0);
-    save(h, prefix + "_2_rings.png");
+    saveScreenshotAs(h, prefix + "_2_rings.png");
 
     h.tap(game->speakers[2]);
     h.advance(0.25);
-    save(h, prefix + "_3_speaker.png");
+    saveScreenshotAs(h, prefix + "_3_speaker.png");
 
     for (int k = 0; k < GearView::kSlots; ++k) {
         ASSERT_TRUE(waitForFreeDrag(h, *game)) << k;
@@ -45,19 +34,19 @@ void playAndSave(harness::Harness& h, const std::string& prefix, int layout) {
             h.frames(1);
             h.touchMove(from + (to - from) * 0.5f);
             h.frames(1);
-            save(h, prefix + "_4_dragging.png");
+            saveScreenshotAs(h, prefix + "_4_dragging.png");
             h.touchMove(to);
             h.frames(1);
             h.touchUp(to);
             h.frames(1);
             h.advance(0.4);
-            save(h, prefix + "_5_placed.png");
+            saveScreenshotAs(h, prefix + "_5_placed.png");
             continue;
         }
         placeGear(h, *game, k);
     }
     h.advance(5.5);
-    save(h, prefix + "_6_well_done.png");
+    saveScreenshotAs(h, prefix + "_6_well_done.png");
     EXPECT_EQ(game->score, 45);
 }
 
@@ -84,5 +73,5 @@ TEST(GearsScreenshots, DrawsTheTitlesInGerman) {
     game->placed = GearView::kSlots;
     game->phase_complete();
     h.advance(1.5);
-    save(h, "gears_de_well_done.png");
+    saveScreenshotAs(h, "gears_de_well_done.png");
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -15,59 +14,17 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/log.hpp"
-#include "engine/random.hpp"
 #include "games/GearView.hpp"
 #include "shell/Globals.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/log_capture.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
 
 namespace gearview_test {
 
 inline constexpr double kFrame = 1.0 / 60;
-
-// While it lives, the random source gives these numbers first (then what it gave before).
-class ScriptedRandom {
-public:
-    explicit ScriptedRandom(std::vector<uint32_t> values) : values_(values.begin(), values.end()) {
-        previous_ = eng::setRandomSource([this]() -> uint32_t {
-            if (values_.empty()) return previous_ ? previous_() : 0u;
-            uint32_t v = values_.front();
-            values_.pop_front();
-            return v;
-        });
-    }
-    ~ScriptedRandom() { eng::setRandomSource(previous_); }
-    size_t left() const { return values_.size(); }
-
-private:
-    std::deque<uint32_t> values_;
-    eng::RandomSource previous_;
-};
-
-// Keeps the log lines of one tag while it lives.
-class LogLines {
-public:
-    explicit LogLines(std::string tag) : tag_(std::move(tag)) {
-        previousLevel_ = eng::logLevel();
-        eng::setLogLevel(eng::LogLevel::Debug);
-        previous_ = eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& text) {
-            if (tag == tag_) lines.push_back(text);
-        });
-    }
-    ~LogLines() {
-        eng::setLogSink(previous_);
-        eng::setLogLevel(previousLevel_);
-    }
-    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    std::vector<std::string> lines;
-
-private:
-    std::string tag_;
-    eng::LogSink previous_;
-    eng::LogLevel previousLevel_;
-};
 
 struct Selection {
     std::vector<int> types = {1};                   // switched on for the player
@@ -76,6 +33,11 @@ struct Selection {
     std::optional<int> letterCase;                   // stored "var_touch_case"; else as left
     int layout = 1;                                  // 1..4
 };
+
+using harness::advanceTo;
+using harness::count;
+using harness::firstPlay;
+using harness::ScriptedRandom;
 
 // Applies the selection (store and switches, as the game selection screen leaves them) and opens
 // the game from the main screen with the chosen layout. The scene enters with the next frame,
@@ -86,9 +48,8 @@ inline GearView* openGears(harness::Harness& h, const Selection& selection = {})
     const int p = selection.player;
     store.setIntegerForKey("lblvalue", p);
     lblvalue = p;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + p] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + p] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, p), 1);
+    harness::switchOnWordTypes(p, selection.types);
+    harness::excludeWords(p, selection.excluded);
     if (selection.letterCase) store.setIntegerForKey("var_touch_case", *selection.letterCase);
     store.flush();
     Selected_Level = 1;
@@ -98,18 +59,7 @@ inline GearView* openGears(harness::Harness& h, const Selection& selection = {})
         ScriptedRandom layoutNumber({uint32_t(selection.layout - 1)});
         scene = GearView::createScene();
     }
-    EXPECT_TRUE(scene);
-    if (!scene) return nullptr;
-    auto* game = dynamic_cast<GearView*>(scene->getChildren().front().get());
-    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
-    h.frames(1);
-    return game;
-}
-
-// Runs until `seconds` have passed since the game entered at `entered`.
-inline void advanceTo(harness::Harness& h, double entered, double seconds) {
-    const long frames = std::lround((entered + seconds - h.time()) * 60.0);
-    if (frames > 0) h.frames(int(frames));
+    return harness::enterGame<GearView>(h, scene);
 }
 
 // Random numbers for the word draw with only type 1 switched on: every slot draws type 1 (0 mod 6)
@@ -127,17 +77,6 @@ inline void drawWordsWith(harness::Harness& h, double entered, const std::vector
     ScriptedRandom words(script);
     advanceTo(h, entered, 2.0 + kFrame);
     EXPECT_EQ(words.left(), 0u) << "the draw took fewer numbers than scripted";
-}
-
-// The first play of `file` at or after `since` (game seconds).
-inline std::optional<double> firstPlay(const harness::Harness& h, const std::string& file, double since) {
-    for (auto& e : h.eventsOf("effect", since))
-        if (e.op == "play" && e.file == file) return e.t;
-    return std::nullopt;
-}
-
-inline int count(const std::vector<std::string>& files, const std::string& file) {
-    return int(std::count(files.begin(), files.end(), file));
 }
 
 // The world centre of a node.

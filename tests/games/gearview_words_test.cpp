@@ -110,7 +110,7 @@ TEST(GearsWords, WordTextsFollowTheLetterCaseAndTheirLength) {
         for (int i = 2; others.size() < 5; ++i)
             if (i != short1 && i != short2 && i != long1 && i != long2) others.push_back(i);
         const std::vector<int> indices = {short1, long1, others[0], others[1], others[2], short2, long2, others[3], others[4]};
-        LogLines log("GearView");
+        LogCapture log;
         GearView* game = openGears(h, {.letterCase = c.style});
         ASSERT_TRUE(game);
         drawWordsWith(h, h.time(), typeOneWords(indices));
@@ -128,7 +128,7 @@ TEST(GearsWords, WordTextsFollowTheLetterCaseAndTheirLength) {
             const eng::Size gear = game->wordGears[k]->getContentSize();
             EXPECT_FLOAT_EQ(text->getPositionX(), gear.width / 2);
             EXPECT_FLOAT_EQ(text->getPositionY(), gear.height / 2 - (stored.size() >= 5 ? 5 : 2));
-            EXPECT_TRUE(log.has("Uniq_Number[" + std::to_string(k) + "]====" + std::to_string(indices[k])));
+            EXPECT_TRUE(log.has("GearView", "Uniq_Number[" + std::to_string(k) + "]====" + std::to_string(indices[k])));
         }
         for (int k : {0, 5}) EXPECT_EQ(game->wordTexts[k]->getFontSize(), k < 5 ? 31 : 25) << "short words keep their size";
         if (c.style == 40 && LanguageID == 13) {

@@ -9,14 +9,13 @@
 #include "menus/SettingPanel.hpp"
 #include "tests/games/phase1_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase1_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 std::string currentAnimation(eng::Node* machine, int track) {
     auto* s = dynamic_cast<eng::SkeletonAnimation*>(machine);

@@ -2,26 +2,11 @@
 // renderer into build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/games/phase1_support.hpp"
+#include "tests/support/screenshots.hpp"
 
 using namespace phase1_test;
-
-namespace {
-
-void save(harness::Harness& h, const std::string& name) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/" + name;
-    EXPECT_TRUE(h.saveScreenshot(path)) << path;
-    eng::Image img;
-    ASSERT_TRUE(eng::loadImage(path, img));
-    EXPECT_EQ(img.width, h.options().width);
-    EXPECT_EQ(img.height, h.options().height);
-}
-
-}  // namespace
+using harness::saveScreenshotAs;
 
 TEST(ListenAndTapScreenshots, DrawsAWholeGame) {
     harness::Harness h({.screenshots = true});
@@ -30,38 +15,38 @@ TEST(ListenAndTapScreenshots, DrawsAWholeGame) {
     const double entered = h.time();
 
     advanceTo(h, entered, 3.0);
-    save(h, "listen_and_tap_1_loading.png");
+    saveScreenshotAs(h, "listen_and_tap_1_loading.png");
     advanceTo(h, entered, 11.5);
-    save(h, "listen_and_tap_2_doors_open.png");
+    saveScreenshotAs(h, "listen_and_tap_2_doors_open.png");
 
     for (int turn = 1; turn <= 12; ++turn) {
         ASSERT_TRUE(waitForDoors(h, *game)) << turn;
         if (turn == 2) {
             tapDoor(h, *game, wrongDoor(*game));
             h.advance(0.05);  // the cross shows until the door starts closing at 0.1 s
-            save(h, "listen_and_tap_3_wrong_door.png");
+            saveScreenshotAs(h, "listen_and_tap_3_wrong_door.png");
             h.advance(0.3);
-            save(h, "listen_and_tap_3b_door_closing.png");
+            saveScreenshotAs(h, "listen_and_tap_3b_door_closing.png");
         }
         tapSpokenWord(h, *game);
         const double tapped = h.time();
         if (turn == 3) {
             advanceTo(h, tapped, 0.3);
-            save(h, "listen_and_tap_4_right_door.png");
+            saveScreenshotAs(h, "listen_and_tap_4_right_door.png");
         }
         if (turn == 6) {
             advanceTo(h, tapped, 1.0);
-            save(h, "listen_and_tap_5_level_two.png");
+            saveScreenshotAs(h, "listen_and_tap_5_level_two.png");
         }
         if (turn == 8) {
             advanceTo(h, tapped, 4.2);
-            save(h, "listen_and_tap_6_five_doors.png");
+            saveScreenshotAs(h, "listen_and_tap_6_five_doors.png");
         }
         if (turn == 12) {
             advanceTo(h, tapped, 3.4);
-            save(h, "listen_and_tap_7_praise.png");
+            saveScreenshotAs(h, "listen_and_tap_7_praise.png");
             advanceTo(h, tapped, 5.5);
-            save(h, "listen_and_tap_8_next.png");
+            saveScreenshotAs(h, "listen_and_tap_8_next.png");
         }
     }
     EXPECT_EQ(game->score, 60);
@@ -73,5 +58,5 @@ TEST(ListenAndTapScreenshots, DrawsTheTallPhone) {
     phase1* game = openListenAndTap(h, {.letterCase = 30});
     ASSERT_TRUE(game);
     advanceTo(h, h.time(), 11.5);
-    save(h, "listen_and_tap_9_tall_phone.png");
+    saveScreenshotAs(h, "listen_and_tap_9_tall_phone.png");
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -15,10 +14,10 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/random.hpp"
 #include "games/phase1.hpp"
 #include "shell/Globals.hpp"
 #include "shell/MultiLanguage.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
@@ -33,6 +32,11 @@ struct Selection {
     std::optional<int> letterCase;                             // stored "var_touch_case"; else as left
 };
 
+using harness::advanceTo;
+using harness::count;
+using harness::firstPlay;
+using harness::ScriptedRandom;
+
 // Applies the selection (store and switches, as the game selection screen leaves them) and opens
 // the game from the main screen. The scene enters with the next frame, which this runs; its clock
 // starts then.
@@ -41,56 +45,12 @@ inline phase1* openListenAndTap(harness::Harness& h, const Selection& selection 
     auto& store = eng::store();
     store.setIntegerForKey("lblvalue", 0);
     lblvalue = 0;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + 0] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + 0] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, 0), 1);
+    harness::switchOnWordTypes(0, selection.types);
+    harness::excludeWords(0, selection.excluded);
     if (selection.letterCase) store.setIntegerForKey("var_touch_case", *selection.letterCase);
     store.flush();
     Selected_Level = 2;
-
-    auto scene = phase1::createScene();
-    EXPECT_TRUE(scene);
-    if (!scene) return nullptr;
-    auto* game = dynamic_cast<phase1*>(scene->getChildren().front().get());
-    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
-    h.frames(1);
-    return game;
-}
-
-// Runs until `seconds` have passed since the game entered at `entered`.
-inline void advanceTo(harness::Harness& h, double entered, double seconds) {
-    const long frames = std::lround((entered + seconds - h.time()) * 60.0);
-    if (frames > 0) h.frames(int(frames));
-}
-
-// While it lives, the random source gives these numbers first (then what it gave before).
-class ScriptedRandom {
-public:
-    explicit ScriptedRandom(std::initializer_list<uint32_t> values) : values_(values) {
-        previous_ = eng::setRandomSource([this]() -> uint32_t {
-            if (values_.empty()) return previous_ ? previous_() : 0u;
-            uint32_t v = values_.front();
-            values_.pop_front();
-            return v;
-        });
-    }
-    ~ScriptedRandom() { eng::setRandomSource(previous_); }
-    size_t left() const { return values_.size(); }
-
-private:
-    std::deque<uint32_t> values_;
-    eng::RandomSource previous_;
-};
-
-inline int count(const std::vector<std::string>& files, const std::string& file) {
-    return int(std::count(files.begin(), files.end(), file));
-}
-
-// The first play of `file` at or after `since` (game seconds).
-inline std::optional<double> firstPlay(const harness::Harness& h, const std::string& file, double since) {
-    for (auto& e : h.eventsOf("effect", since))
-        if (e.op == "play" && e.file == file) return e.t;
-    return std::nullopt;
+    return harness::enterGame<phase1>(h, phase1::createScene());
 }
 
 // The word the machine speaks in this turn, as shown on a door.

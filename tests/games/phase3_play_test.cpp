@@ -13,14 +13,13 @@
 #include "menus/SettingPanel.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/games/phase3_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace bingo_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p, float tolerance = 0.5f) {
-    return n && std::fabs(n->getPositionX() - p.x) < tolerance && std::fabs(n->getPositionY() - p.y) < tolerance;
-}
+using harness::at;
 
 bool isFullPraise(const std::string& file) {
     for (int i = 0; i < kFullPraiseFiles; ++i)
@@ -364,7 +363,7 @@ TEST(BingoLetterCase, CellWordsFollowTheCaseStyle) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.language) + " " + std::to_string(k.style));
         harness::Harness h({.language = k.language});
-        FedRandom random;
+        ScriptedRandom random;
         Phase_3* game = openBingo(h, random, {.letterCase = k.style});
         ASSERT_TRUE(game);
         h.advance(2.1);
@@ -399,7 +398,7 @@ TEST(BingoBoard, SixteenDifferentIncludedWordsWithoutTheFirst) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         harness::Harness h;
-        FedRandom random;
+        ScriptedRandom random;
         Phase_3* game = openBingo(h, random, k.selection);
         ASSERT_TRUE(game);
         h.advance(2.1);
@@ -426,7 +425,7 @@ TEST(BingoBoard, SixteenDifferentIncludedWordsWithoutTheFirst) {
 // of different words, every cell covered: none counts as open before it is found.
 TEST(BingoBoard, EveryWordOfTheOnlyTypeExcluded) {
     harness::Harness h;
-    FedRandom random;
+    ScriptedRandom random;
     Phase_3* game = openBingo(h, random, {.types = {2}});
     ASSERT_TRUE(game);
     for (int i = 1; i <= 49; ++i) eng::store().setIntegerForKey(exclusionKey(2, i, 0), 1);

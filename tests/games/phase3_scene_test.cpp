@@ -12,14 +12,13 @@
 #include "menus/SettingPanel.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/games/phase3_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace bingo_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return n && std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 std::string currentAnimation(eng::SkeletonAnimation* s, int track = 1) {
     if (!s || !s->getCurrent(track) || !s->getCurrent(track)->animation) return "";
@@ -138,8 +137,7 @@ TEST_F(BingoScene, ReportsItselfWhenCreated) {
     const double before = h.time() + 1.0;  // the splash's second, in openBingo
     game = openBingo(h, random);
     ASSERT_TRUE(game);
-    std::vector<std::string> calls;
-    for (auto& e : h.platformCalls(before)) calls.push_back(e.method + (e.arg ? ":" + *e.arg : ""));
+    const std::vector<std::string> calls = harness::platformCallTexts(h, before);
     auto popupOff = std::find(calls.begin(), calls.end(), "mainScreenFalse");
     auto screen = std::find(calls.begin(), calls.end(), "sendScreen:Lumirrow_Phase_3");
     auto hide = std::find(calls.begin(), calls.end(), "hideMore");
@@ -333,7 +331,7 @@ TEST_F(BingoScene, BackKeyWorksFromFiveSecondsOnAndLeavesAtOnce) {
 TEST(BingoWideDisplay, ShiftsTheEdgesAndTheLayer) {
     harness::Harness h({.width = 1136, .height = 640});
     ASSERT_TRUE(isIphone5);
-    FedRandom random;
+    ScriptedRandom random;
     Phase_3* game = openBingo(h, random);
     ASSERT_TRUE(game);
     const double entered = h.time();

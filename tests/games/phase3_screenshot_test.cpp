@@ -2,31 +2,21 @@
 // build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/games/phase3_support.hpp"
+#include "tests/support/screenshots.hpp"
 
 using namespace bingo_test;
+using harness::saveScreenshotAs;
 
 TEST(BingoScreenshots, DrawsTheGameAtAFewMoments) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
     harness::Harness h({.screenshots = true});
-    FedRandom random;
+    ScriptedRandom random;
     Phase_3* game = openBingo(h, random, {.types = {1, 6}, .letterCase = 30});
     ASSERT_TRUE(game);
     const double entered = h.time();
-    auto shoot = [&](const char* name) {
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(h.saveScreenshot(path)) << path;
-        eng::Image img;
-        ASSERT_TRUE(eng::loadImage(path, img));
-        EXPECT_EQ(img.width, 1024);
-        EXPECT_EQ(img.height, 768);
-    };
 
     advanceTo(h, entered, 3.5);
-    shoot("bingo_1_board.png");
+    saveScreenshotAs(h, "bingo_1_board.png");
 
     // Open three cells of row 1 and tap a wrong one; then complete the row.
     game->unschedule("DogRndAnimation");
@@ -41,28 +31,21 @@ TEST(BingoScreenshots, DrawsTheGameAtAFewMoments) {
     for (int i = 0; i < 60 * 3 && !game->wordPending; ++i) h.frames(1);
     h.tap(game->cells[2][2]);
     h.advance(0.3);
-    shoot("bingo_2_three_open_wrong_tap.png");
+    saveScreenshotAs(h, "bingo_2_three_open_wrong_tap.png");
     h.advance(0.8);
     h.tap(game->cells[1][3]);
     h.advance(1.9);
-    shoot("bingo_3_bingo_line.png");
+    saveScreenshotAs(h, "bingo_3_bingo_line.png");
     h.advance(2.5);
-    shoot("bingo_4_final_popup.png");
+    saveScreenshotAs(h, "bingo_4_final_popup.png");
 }
 
 // The tall phone in landscape: its own wide sky and backdrop, the board and buttons shifted right.
 TEST(BingoScreenshots, DrawsTheTallPhone) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
     harness::Harness h({.width = 1136, .height = 640, .screenshots = true});
-    FedRandom random;
+    ScriptedRandom random;
     Phase_3* game = openBingo(h, random, {}, 1);
     ASSERT_TRUE(game);
     advanceTo(h, h.time(), 4.0);
-    const std::string path = dir + "/bingo_5_tall_phone.png";
-    EXPECT_TRUE(h.saveScreenshot(path)) << path;
-    eng::Image img;
-    ASSERT_TRUE(eng::loadImage(path, img));
-    EXPECT_EQ(img.width, 1136);
-    EXPECT_EQ(img.height, 640);
+    saveScreenshotAs(h, "bingo_5_tall_phone.png");
 }

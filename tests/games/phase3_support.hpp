@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,9 +15,9 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/random.hpp"
 #include "games/Phase_3.hpp"
 #include "shell/Globals.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
@@ -27,31 +26,12 @@ namespace bingo_test {
 
 constexpr double kFrame = 1.0 / 60;
 
-// Values handed out first, in order; once they are used up the source that was installed before
-// (the harness's seeded one) goes on. The game's random numbers are few and come at known moments,
-// so a test feeds each draw just before it happens.
-class FedRandom {
-public:
-    FedRandom() {
-        previous_ = eng::setRandomSource([this] {
-            if (values_.empty()) return previous_();
-            uint32_t v = values_.front();
-            values_.pop_front();
-            return v;
-        });
-    }
-    ~FedRandom() { eng::setRandomSource(previous_); }
-    FedRandom(const FedRandom&) = delete;
-    FedRandom& operator=(const FedRandom&) = delete;
-
-    void feed(std::initializer_list<uint32_t> values) { values_.insert(values_.end(), values); }
-    void feed(const std::vector<uint32_t>& values) { values_.insert(values_.end(), values.begin(), values.end()); }
-    size_t left() const { return values_.size(); }
-
-private:
-    eng::RandomSource previous_;
-    std::deque<uint32_t> values_;
-};
+using harness::advanceTo;
+using harness::count;
+using harness::firstPlay;
+// The game's random numbers are few and come at known moments, so a test feeds each draw just
+// before it happens.
+using harness::ScriptedRandom;
 
 struct Selection {
     std::initializer_list<int> types = {1};                   // switched on for player slot 0
@@ -79,46 +59,25 @@ inline std::vector<uint32_t> boardScript(const Board& board) {
     return v;
 }
 
-// Runs until `seconds` have passed since the bingo entered at `entered`.
-inline void advanceTo(harness::Harness& h, double entered, double seconds) {
-    const long frames = std::lround((entered + seconds - h.time()) * 60.0);
-    if (frames > 0) h.frames(int(frames));
-}
-
-inline int count(const std::vector<std::string>& files, const std::string& file) {
-    return int(std::count(files.begin(), files.end(), file));
-}
-
-// When `file` was first played at or after `since` (game seconds), if it was.
-inline std::optional<double> firstPlay(harness::Harness& h, const std::string& file, double since) {
-    for (auto& e : h.eventsOf("effect", since))
-        if (e.op == "play" && e.file == file) return e.t;
-    return std::nullopt;
-}
-
 // Applies the selection (store and switches, as the game selection screen leaves them) and opens
 // the bingo from the main screen with the background variant `variant`. The scene enters with the
 // next frame, which this runs; its clock starts then.
-inline Phase_3* openBingo(harness::Harness& h, FedRandom& random, const Selection& selection = {}, uint32_t variant = 0) {
+inline Phase_3* openBingo(harness::Harness& h, ScriptedRandom& random, const Selection& selection = {},
+                          uint32_t variant = 0) {
     h.advance(1.0);  // past the splash, which leads to the main screen on its own
-    auto& store = eng::store();
     lblvalue = 0;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + 0] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + 0] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, 0), 1);
-    store.flush();
+    harness::switchOnWordTypes(0, selection.types);
+    harness::excludeWords(0, selection.excluded);
+    eng::store().flush();
     if (selection.letterCase) var_touch_case = *selection.letterCase;
     Selected_Level = 3;
 
     random.feed({variant});
     auto scene = Phase_3::createScene();
-    EXPECT_TRUE(scene);
-    if (!scene) return nullptr;
-    EXPECT_EQ(random.left(), 0u) << "the background variant is drawn when the scene is made";
-    auto* game = dynamic_cast<Phase_3*>(scene->getChildren().front().get());
-    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
-    h.frames(1);
-    return game;
+    if (scene) {
+        EXPECT_EQ(random.left(), 0u) << "the background variant is drawn when the scene is made";
+    }
+    return harness::enterGame<Phase_3>(h, scene);
 }
 
 // A bingo game being played with a known board: the board is drawn at 2.0 s from the numbers fed
@@ -167,7 +126,7 @@ protected:
     double now() const { return h.time() - entered; }
 
     harness::Harness h;
-    FedRandom random;
+    ScriptedRandom random;
     Phase_3* game = nullptr;
     double entered = 0;
 };

@@ -6,6 +6,7 @@
 #include "menus/SettingPanel.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "tests/games/phase4_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase4_test;
 
@@ -25,8 +26,7 @@ TEST(Phase4Journey, FromTheGameIconToTheNextGame) {
     ASSERT_TRUE(game);
 
     // Sound effects stop, the promotion popup goes off and the screen is reported, in that order.
-    std::vector<std::string> calls;
-    for (auto& e : h.platformCalls(since)) calls.push_back(e.method + (e.arg ? ":" + *e.arg : ""));
+    const std::vector<std::string> calls = harness::platformCallTexts(h, since);
     auto popupOff = std::find(calls.begin(), calls.end(), "mainScreenFalse");
     auto screen = std::find(calls.begin(), calls.end(), "sendScreen:Lumirrow_Phase_4");
     ASSERT_NE(screen, calls.end());

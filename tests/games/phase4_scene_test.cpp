@@ -12,14 +12,13 @@
 #include "menus/SettingPanel.hpp"
 #include "tests/games/phase4_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase4_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p, float tolerance = 0.5f) {
-    return n && std::fabs(n->getPositionX() - p.x) < tolerance && std::fabs(n->getPositionY() - p.y) < tolerance;
-}
+using harness::at;
 
 // Siblings: `a` is drawn after (over) `b`.
 bool drawnOver(const eng::Node* a, const eng::Node* b) {

@@ -16,12 +16,17 @@
 #include "engine/engine.hpp"
 #include "games/Phase_4.hpp"
 #include "shell/Globals.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordSelection.hpp"
 
 namespace phase4_test {
 
 constexpr double kFrame = 1.0 / 60;
+
+using harness::advanceTo;
+using harness::count;
+using harness::firstPlay;
 
 struct Selection {
     std::initializer_list<int> types = {1};                   // switched on for the player
@@ -35,39 +40,13 @@ struct Selection {
 // starts then.
 inline Phase_4* openPhase4(harness::Harness& h, const Selection& selection = {}) {
     h.advance(1.0);  // past the splash, which leads to the main screen on its own
-    auto& store = eng::store();
     lblvalue = selection.player;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + selection.player] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + selection.player] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, selection.player), 1);
-    store.flush();
+    harness::switchOnWordTypes(selection.player, selection.types);
+    harness::excludeWords(selection.player, selection.excluded);
+    eng::store().flush();
     var_touch_case = selection.letterCase;
     Selected_Level = 4;
-
-    auto scene = Phase_4::createScene();
-    EXPECT_TRUE(scene);
-    if (!scene) return nullptr;
-    auto* game = dynamic_cast<Phase_4*>(scene->getChildren().front().get());
-    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
-    h.frames(1);
-    return game;
-}
-
-// Runs until `seconds` have passed since the game entered at `entered`.
-inline void advanceTo(harness::Harness& h, double entered, double seconds) {
-    const long frames = std::lround((entered + seconds - h.time()) * 60.0);
-    if (frames > 0) h.frames(int(frames));
-}
-
-inline int count(const std::vector<std::string>& files, const std::string& file) {
-    return int(std::count(files.begin(), files.end(), file));
-}
-
-// When `file` was first played at or after `since`, if it was.
-inline std::optional<double> firstPlay(const harness::Harness& h, const std::string& file, double since) {
-    for (auto& e : h.eventsOf("effect", since))
-        if (e.op == "play" && e.file == file) return e.t;
-    return std::nullopt;
+    return harness::enterGame<Phase_4>(h, Phase_4::createScene());
 }
 
 // The window that shows the word of speaker `s`.

@@ -5,12 +5,13 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "tests/games/phase5_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase5_test;
 
 namespace {
 
-bool near(eng::Vec2 a, eng::Vec2 b) { return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f; }
+using harness::near;
 
 // The game on its first word, every piece ready to be dragged.
 class Phase5Drag : public ::testing::Test {

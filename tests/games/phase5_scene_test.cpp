@@ -8,14 +8,13 @@
 #include "menus/SettingPanel.hpp"
 #include "tests/games/phase5_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase5_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 class Phase5Scene : public ::testing::Test {
 protected:
@@ -115,8 +114,7 @@ TEST_F(Phase5Scene, BuildsTheMachineWithThePanelOutOfSight) {
 
 TEST_F(Phase5Scene, ReportsItselfAndStartsWithTheInstructionThenTheFirstWord) {
     // The panel hides the promotion button, then the popup goes off and the screen view is sent.
-    std::vector<std::string> calls;
-    for (auto& e : h.platformCalls(entered - 1)) calls.push_back(e.method + (e.arg ? ":" + *e.arg : ""));
+    const std::vector<std::string> calls = harness::platformCallTexts(h, entered - 1);
     auto hide = std::find(calls.begin(), calls.end(), "hideMore");
     auto popupOff = std::find(calls.begin(), calls.end(), "mainScreenFalse");
     auto screen = std::find(calls.begin(), calls.end(), "sendScreen:Lumirrow_phase5");

@@ -2,26 +2,11 @@
 // build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/games/phase5_support.hpp"
+#include "tests/support/screenshots.hpp"
 
 using namespace phase5_test;
-
-namespace {
-
-void save(harness::Harness& h, const std::string& name, int width = 1024, int height = 768) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string file = dir + "/" + name;
-    EXPECT_TRUE(h.saveScreenshot(file)) << file;
-    eng::Image img;
-    ASSERT_TRUE(eng::loadImage(file, img));
-    EXPECT_EQ(img.width, width);
-    EXPECT_EQ(img.height, height);
-}
-
-}  // namespace
+using harness::saveScreenshotAs;
 
 TEST(Phase5Screenshots, DrawsTheGameAtAFewMoments) {
     harness::Harness h({.screenshots = true});
@@ -33,13 +18,13 @@ TEST(Phase5Screenshots, DrawsTheGameAtAFewMoments) {
     const double entered = h.time();
 
     advanceTo(h, entered, 3.0);
-    save(h, "phase5_1_loading.png");
+    saveScreenshotAs(h, "phase5_1_loading.png");
     advanceTo(h, entered, kFirstWord + 1.5);
-    save(h, "phase5_2_word_shown.png");
+    saveScreenshotAs(h, "phase5_2_word_shown.png");
     advanceTo(h, entered, kFirstWord + 4.6);
-    save(h, "phase5_3_pieces_arriving.png");
+    saveScreenshotAs(h, "phase5_3_pieces_arriving.png");
     advanceTo(h, entered, kFirstWord + kPiecesReady + 0.5);
-    save(h, "phase5_4_pieces_ready.png");
+    saveScreenshotAs(h, "phase5_4_pieces_ready.png");
 
     // A piece held half way up.
     const eng::Vec2 start = game->pieces[0]->getPosition();
@@ -47,20 +32,20 @@ TEST(Phase5Screenshots, DrawsTheGameAtAFewMoments) {
     h.frames(1);
     h.touchMove(start + eng::Vec2(60, 200));
     h.frames(1);
-    save(h, "phase5_5_dragging.png");
+    saveScreenshotAs(h, "phase5_5_dragging.png");
     h.touchUp(start + eng::Vec2(60, 200));
     h.frames(1);
 
     // All but the last letter, then the last one and the machine run.
     for (int p = 0; p + 1 < game->wordLength; ++p) dragPieceTo(h, *game, p, freeTargetFor(*game, p));
-    save(h, "phase5_6_partly_built.png");
+    saveScreenshotAs(h, "phase5_6_partly_built.png");
     const int last = game->wordLength - 1;
     dragPieceTo(h, *game, last, freeTargetFor(*game, last));
     const double built = h.time();
     advanceTo(h, built, 0.9);
-    save(h, "phase5_7_word_built.png");
+    saveScreenshotAs(h, "phase5_7_word_built.png");
     advanceTo(h, built, 1.5 + 2.0);
-    save(h, "phase5_8_machine_running.png");
+    saveScreenshotAs(h, "phase5_8_machine_running.png");
 
     // The other nine words, then the completion popup.
     for (int w = 1; w < 10; ++w) {
@@ -73,7 +58,7 @@ TEST(Phase5Screenshots, DrawsTheGameAtAFewMoments) {
         h.frames(60);
     }
     advanceTo(h, h.time(), 1.0 + 3.1 + 1.5 + 1.2);
-    save(h, "phase5_9_completion.png");
+    saveScreenshotAs(h, "phase5_9_completion.png");
     EXPECT_EQ(game->score, 50);
 }
 
@@ -84,5 +69,5 @@ TEST(Phase5Screenshots, DrawsTheWideDisplay) {
     ASSERT_TRUE(game);
     advanceTo(h, h.time(), kFirstWord + 0.1);
     ASSERT_TRUE(waitForPieces(h, *game));
-    save(h, "phase5_wide_pieces_ready.png", 1136, 640);
+    saveScreenshotAs(h, "phase5_wide_pieces_ready.png");
 }

@@ -17,6 +17,7 @@
 #include "games/phase5.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
@@ -34,6 +35,10 @@ constexpr double kTouchesOn = 5.0;
 // Every piece can be dragged (the last wave: 1.5 + 3.5 + 0.5 + 0.26 + 0.3).
 constexpr double kPiecesReady = 6.1;
 
+using harness::advanceTo;
+using harness::count;
+using harness::firstPlay;
+
 struct Selection {
     std::initializer_list<int> types = {1};  // switched on for player slot 0
     // When not empty: the only words of the switched-on types that are included (type, index).
@@ -48,8 +53,7 @@ inline phase5* openPhase5(harness::Harness& h, const Selection& selection = {}) 
     auto& store = eng::store();
     lblvalue = 0;
     store.setIntegerForKey("lblvalue", 0);
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + 0] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + 0] = 1;
+    harness::switchOnWordTypes(0, selection.types);
     if (selection.only.size() > 0) {
         for (int t : selection.types)
             for (int i = 1; i <= wordCount(t); ++i) {
@@ -62,31 +66,7 @@ inline phase5* openPhase5(harness::Harness& h, const Selection& selection = {}) 
     store.setIntegerForKey("var_touch_case", var_touch_case);
     store.flush();
     Selected_Level = 5;
-
-    auto scene = phase5::createScene();
-    EXPECT_TRUE(scene);
-    if (!scene) return nullptr;
-    auto* game = dynamic_cast<phase5*>(scene->getChildren().front().get());
-    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
-    h.frames(1);
-    return game;
-}
-
-// Runs until `seconds` have passed since `from` (game seconds).
-inline void advanceTo(harness::Harness& h, double from, double seconds) {
-    const long frames = std::lround((from + seconds - h.time()) * 60.0);
-    if (frames > 0) h.frames(int(frames));
-}
-
-inline int count(const std::vector<std::string>& files, const std::string& file) {
-    return int(std::count(files.begin(), files.end(), file));
-}
-
-// When `file` was first played at or after `since`, if it was.
-inline std::optional<double> firstPlay(harness::Harness& h, const std::string& file, double since) {
-    for (auto& e : h.eventsOf("effect", since))
-        if (e.op == "play" && e.file == file) return e.t;
-    return std::nullopt;
+    return harness::enterGame<phase5>(h, phase5::createScene());
 }
 
 inline eng::Vec2 positionOf(const eng::Node* n) { return n->getPosition(); }

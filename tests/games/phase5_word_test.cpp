@@ -13,12 +13,13 @@
 #include "engine/resources.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/games/phase5_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase5_test;
 
 namespace {
 
-bool near(eng::Vec2 a, eng::Vec2 b) { return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f; }
+using harness::near;
 
 // A random source for a stretch of a test; the harness's comes back afterwards.
 class FixedRandom {

@@ -11,14 +11,13 @@
 #include "menus/SettingPanel.hpp"
 #include "tests/games/phase7_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase7_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 // Cards 0..5 show words 2..7 of type 1; card 6 + j shows word order[j], so with the reversed order
 // card 0 pairs with card 11, card 1 with card 10, and so on.

@@ -11,14 +11,13 @@
 #include "shell/MultiLanguage.hpp"
 #include "tests/games/phase7_support.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using namespace phase7_test;
 
 namespace {
 
-bool at(const eng::Node* n, eng::Vec2 p) {
-    return std::fabs(n->getPositionX() - p.x) < 0.5f && std::fabs(n->getPositionY() - p.y) < 0.5f;
-}
+using harness::at;
 
 class MatchingCardsScene : public ::testing::Test {
 protected:

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -17,9 +16,9 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "engine/random.hpp"
 #include "games/Phase_7.hpp"
 #include "shell/Globals.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
@@ -28,26 +27,10 @@ namespace phase7_test {
 
 inline constexpr double kFrame = 1.0 / 60;
 
-// While it lives, the random source gives these numbers first (then what it gave before).
-class ScriptedRandom {
-public:
-    explicit ScriptedRandom(std::vector<uint32_t> values) : values_(values.begin(), values.end()) {
-        previous_ = eng::setRandomSource([this]() -> uint32_t {
-            if (values_.empty()) return previous_ ? previous_() : 0u;
-            uint32_t v = values_.front();
-            values_.pop_front();
-            return v;
-        });
-    }
-    ~ScriptedRandom() { eng::setRandomSource(previous_); }
-    ScriptedRandom(const ScriptedRandom&) = delete;
-    ScriptedRandom& operator=(const ScriptedRandom&) = delete;
-    size_t left() const { return values_.size(); }
-
-private:
-    std::deque<uint32_t> values_;
-    eng::RandomSource previous_;
-};
+using harness::advanceTo;
+using harness::count;
+using harness::firstPlay;
+using harness::ScriptedRandom;
 
 // The six words of cards 0..5, the pair order and the card design a scripted deal gives.
 struct Deal {
@@ -82,12 +65,6 @@ struct Opened {
     std::unique_ptr<ScriptedRandom> random;
 };
 
-// Runs until `seconds` have passed since the game entered at `entered`.
-inline void advanceTo(harness::Harness& h, double entered, double seconds) {
-    const long frames = std::lround((entered + seconds - h.time()) * 60.0);
-    if (frames > 0) h.frames(int(frames));
-}
-
 // Applies the selection (store and switches, as the game selection screen leaves them) and opens
 // the matching cards from the main screen. With a deal, runs to 1.2 s (the fade from the main
 // screen is over, the words are not drawn yet) and scripts the draw.
@@ -97,9 +74,8 @@ inline Opened openMatchingCards(harness::Harness& h, const Selection& selection 
     auto& store = eng::store();
     store.setIntegerForKey("lblvalue", selection.slot);
     lblvalue = selection.slot;
-    for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + selection.slot] = 0;
-    for (int t : selection.types) yes_button_show[t * 2 + selection.slot] = 1;
-    for (auto [type, index] : selection.excluded) store.setIntegerForKey(exclusionKey(type, index, selection.slot), 1);
+    harness::switchOnWordTypes(selection.slot, selection.types);
+    harness::excludeWords(selection.slot, selection.excluded);
     if (selection.letterCase) {
         store.setIntegerForKey("var_touch_case", *selection.letterCase);
         var_touch_case = *selection.letterCase;
@@ -108,12 +84,8 @@ inline Opened openMatchingCards(harness::Harness& h, const Selection& selection 
     Selected_Level = 7;
 
     Opened opened;
-    auto scene = Phase_7::createScene();
-    EXPECT_TRUE(scene);
-    if (!scene) return opened;
-    opened.game = dynamic_cast<Phase_7*>(scene->getChildren().front().get());
-    eng::director().replaceScene(scene, eng::FadeTransition{1.0f});
-    h.frames(1);
+    opened.game = harness::enterGame<Phase_7>(h, Phase_7::createScene());
+    if (!opened.game) return opened;
     opened.entered = h.time();
     if (deal) {
         advanceTo(h, opened.entered, 1.2);
@@ -157,17 +129,6 @@ inline void playPair(harness::Harness& h, const Phase_7& game, int card) {
     h.advance(0.3);
     tapCard(h, game, partner);
     h.advance(0.5 + 1.5 + 0.1);
-}
-
-inline int count(const std::vector<std::string>& files, const std::string& file) {
-    return int(std::count(files.begin(), files.end(), file));
-}
-
-// The first play of `file` at or after `since` (game seconds).
-inline std::optional<double> firstPlay(const harness::Harness& h, const std::string& file, double since) {
-    for (auto& e : h.eventsOf("effect", since))
-        if (e.op == "play" && e.file == file) return e.t;
-    return std::nullopt;
 }
 
 }  // namespace phase7_test

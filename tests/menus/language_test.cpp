@@ -16,16 +16,13 @@
 #include "shell/Languages.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using eng::Vec2;
 
 namespace {
 
-std::vector<std::string> methods(const std::vector<eng::GameEvent>& calls) {
-    std::vector<std::string> out;
-    for (auto& c : calls) out.push_back(c.method);
-    return out;
-}
+using harness::platformMethods;
 
 // The labels of a row, in the order they were added: code, then name.
 std::vector<eng::Label*> labelsOf(eng::Node* row) {
@@ -200,7 +197,7 @@ TEST_P(LanguageCloseTest, TheCloseButtonChangesNothingAndGivesThePromotionBack) 
     EXPECT_TRUE(h.eventsOf("store", t).empty());
     EXPECT_FALSE(h.store().hasKey("MyMultiLanguageID"));
     EXPECT_EQ(h.effectsPlayed(t), std::vector<std::string>{"Other button.mp3"});
-    EXPECT_EQ(methods(h.platformCalls(t)), c.calls);
+    EXPECT_EQ(platformMethods(h, t), c.calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LanguageCloseTest,

@@ -2,27 +2,14 @@
 // by the software renderer into build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "menus/Level_Screen.hpp"
 #include "tests/menus/level_fixture.hpp"
+#include "tests/support/screenshots.hpp"
 
-namespace {
-
-void shoot(harness::Harness& h, const std::string& name, int width = 1024, int height = 768) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/" + name;
-    EXPECT_TRUE(h.saveScreenshot(path)) << path;
-    eng::Image img;
-    ASSERT_TRUE(eng::loadImage(path, img));
-    EXPECT_EQ(img.width, width);
-    EXPECT_EQ(img.height, height);
-}
-
-}  // namespace
+using harness::saveScreenshotAs;
 
 TEST(LevelScreenScreenshots, DrawsTheScreenAtAFewMoments) {
     harness::Harness h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }});
@@ -31,18 +18,18 @@ TEST(LevelScreenScreenshots, DrawsTheScreenAtAFewMoments) {
     auto* screen = menus_test::openScreen<Level_Screen>(h, clock);
     ASSERT_NE(screen, nullptr);
     clock.advanceTo(2.0);
-    shoot(h, "level_screen_1_loading.png");
+    saveScreenshotAs(h, "level_screen_1_loading.png");
     clock.advanceTo(6.2);
-    shoot(h, "level_screen_2_icons_rising.png");
+    saveScreenshotAs(h, "level_screen_2_icons_rising.png");
     clock.advanceTo(9.0);
     h.tap(screen->groupCircle(3));
     h.advance(0.4);
     h.tap(screen->groupCircle(6));
     h.advance(0.4);
-    shoot(h, "level_screen_3_ready.png");
+    saveScreenshotAs(h, "level_screen_3_ready.png");
     h.tap(screen->languageButton());
     h.advance(0.5);
-    shoot(h, "level_screen_4_language_popup.png");
+    saveScreenshotAs(h, "level_screen_4_language_popup.png");
 }
 
 TEST(LevelScreenScreenshots, DrawsTheGermanLayout) {
@@ -54,7 +41,7 @@ TEST(LevelScreenScreenshots, DrawsTheGermanLayout) {
     clock.advanceTo(9.0);
     h.tap(screen->groupCircle(7));
     h.advance(0.4);
-    shoot(h, "level_screen_5_german_all_words.png");
+    saveScreenshotAs(h, "level_screen_5_german_all_words.png");
 }
 
 TEST(LevelScreenScreenshots, DrawsTheTallPhone) {
@@ -63,5 +50,5 @@ TEST(LevelScreenScreenshots, DrawsTheTallPhone) {
     menus_test::ScreenClock clock{h};
     ASSERT_NE(menus_test::openScreen<Level_Screen>(h, clock), nullptr);
     clock.advanceTo(9.0);
-    shoot(h, "level_screen_6_tall_phone.png", 1136, 640);
+    saveScreenshotAs(h, "level_screen_6_tall_phone.png");
 }

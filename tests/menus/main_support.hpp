@@ -14,15 +14,10 @@
 #include "games/Screens.hpp"
 #include "menus/Main_Screen.hpp"
 #include "shell/ScreenDirectory.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 
 namespace main_test {
-
-inline std::vector<std::string> methods(const std::vector<eng::GameEvent>& calls) {
-    std::vector<std::string> out;
-    for (auto& c : calls) out.push_back(c.method);
-    return out;
-}
 
 // Player selection and the settings screen replaced by named empty scenes, so the tests see where
 // the main screen leads whether or not those screens are built. The real ones come back afterwards.
@@ -30,8 +25,8 @@ class StandInScreens {
 public:
     explicit StandInScreens(bool withSettings = true) {
         if (!hasScreen(ScreenId::Main_Screen)) registerLumirrowScreens();  // the real ones first
-        registerScreen(ScreenId::Player_Selection_View, [] { return named("Player_Selection_View"); });
-        registerScreen(ScreenId::Setting_Screen, withSettings ? SceneFactory([] { return named("Setting_Screen"); })
+        registerScreen(ScreenId::Player_Selection_View, [] { return harness::standInScene("Player_Selection_View"); });
+        registerScreen(ScreenId::Setting_Screen, withSettings ? SceneFactory([] { return harness::standInScene("Setting_Screen"); })
                                                               : SceneFactory());
     }
     ~StandInScreens() {
@@ -40,13 +35,6 @@ public:
         registerLumirrowScreens();
     }
 
-private:
-    static std::shared_ptr<eng::Scene> named(const std::string& name) {
-        auto scene = eng::Scene::create();
-        scene->addChild(eng::Layer::create());
-        scene->setSceneName(name);
-        return scene;
-    }
 };
 
 // Skeletons for the boy and the girl that have every animation the main screen plays (and no

@@ -22,7 +22,7 @@
 
 using eng::Vec2;
 using main_test::MainScreenFixture;
-using main_test::methods;
+using harness::platformMethods;
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(MainScreenTest, StartsTheMusicShowsTheGearAndKeepsTheBackKeyOffForThreeSe
     f.at(3.1);
     t = now();
     h.back();
-    EXPECT_EQ(methods(h.platformCalls(t)), std::vector<std::string>{"getInstance"});
+    EXPECT_EQ(platformMethods(h, t), std::vector<std::string>{"getInstance"});
     EXPECT_EQ(h.sceneName(), "Main_Screen");
 }
 
@@ -115,7 +115,7 @@ TEST_F(MainScreenTest, ThePromotionButtonAndPopupComeAfterOneSecond) {
     f.at(0.95);
     EXPECT_TRUE(h.platformCalls(f.t0 + 0.1).empty());
     f.at(1.05);
-    EXPECT_EQ(methods(h.platformCalls(f.t0 + 0.1)), (std::vector<std::string>{"showMore", "mainScreenTrue"}));
+    EXPECT_EQ(platformMethods(h, f.t0 + 0.1), (std::vector<std::string>{"showMore", "mainScreenTrue"}));
 }
 
 // --- timeline ---------------------------------------------------------------------------------------
@@ -325,7 +325,7 @@ TEST_F(MainScreenTest, PlayIsIgnoredInTheFirstSecond) {
     h.advance(2);
     EXPECT_TRUE(playTimes(h, "particle.mp3", 0).empty());
     EXPECT_TRUE(MainPopup);
-    EXPECT_EQ(methods(h.platformCalls(t)), (std::vector<std::string>{"showMore", "mainScreenTrue"}));
+    EXPECT_EQ(platformMethods(h, t), (std::vector<std::string>{"showMore", "mainScreenTrue"}));
     EXPECT_EQ(h.sceneName(), "Main_Screen");
 }
 
@@ -335,7 +335,7 @@ TEST_F(MainScreenTest, PlayLeadsToPlayerSelectionOnePointThreeSecondsLater) {
     const double t = now();
     h.tap(s->playButton);
     EXPECT_FALSE(MainPopup);
-    EXPECT_EQ(methods(h.platformCalls(t)), std::vector<std::string>{"hideMore"});
+    EXPECT_EQ(platformMethods(h, t), std::vector<std::string>{"hideMore"});
     EXPECT_EQ(playTimes(h, "particle.mp3", 0).size(), 1u);
     ASSERT_FALSE(h.eventsOf("effect", t).empty());
     EXPECT_EQ(h.eventsOf("effect", t)[0].op, "stopAll");
@@ -370,7 +370,7 @@ TEST_F(MainScreenTest, TheLanguageButtonOpensThePopupAndTheBackKeyClosesOnlyTheP
     EXPECT_EQ(popup->getLocalZOrder(), 100);
     EXPECT_TRUE(isMultiLanguagePopupOpen);
     EXPECT_EQ(h.effectsPlayed(t), std::vector<std::string>{"Other button.mp3"});
-    EXPECT_EQ(methods(h.platformCalls(t)), (std::vector<std::string>{"hideMore", "mainScreenFalse"}));
+    EXPECT_EQ(platformMethods(h, t), (std::vector<std::string>{"hideMore", "mainScreenFalse"}));
     EXPECT_FALSE(s->isTouchEnabled());
     h.advance(1.55);
     EXPECT_TRUE(s->isTouchEnabled());
@@ -385,14 +385,14 @@ TEST_F(MainScreenTest, TheLanguageButtonOpensThePopupAndTheBackKeyClosesOnlyTheP
     h.back();
     EXPECT_FALSE(isMultiLanguagePopupOpen);
     EXPECT_EQ(popup->getParent(), nullptr);
-    EXPECT_EQ(methods(h.platformCalls(t)), (std::vector<std::string>{"showMore", "mainScreenTrue"}));
+    EXPECT_EQ(platformMethods(h, t), (std::vector<std::string>{"showMore", "mainScreenTrue"}));
     EXPECT_EQ(h.sceneName(), "Main_Screen");
     EXPECT_TRUE(Allowmul) << "only the close button clears it";
 
     // The next back key is the screen's own again.
     t = now();
     h.back();
-    EXPECT_EQ(methods(h.platformCalls(t)), std::vector<std::string>{"getInstance"});
+    EXPECT_EQ(platformMethods(h, t), std::vector<std::string>{"getInstance"});
 }
 
 TEST_F(MainScreenTest, ChoosingALanguageRestartsAtAMainScreenInThatLanguage) {
@@ -429,7 +429,7 @@ TEST_F(MainScreenTest, TheSettingsButtonLeadsToTheSettingsScreen) {
     const double t = now();
     h.tap(s->settingsButton);
     EXPECT_EQ(h.effectsPlayed(t), std::vector<std::string>{"Other button.mp3"});
-    EXPECT_EQ(methods(h.platformCalls(t)), std::vector<std::string>{"hideMore"});
+    EXPECT_EQ(platformMethods(h, t), std::vector<std::string>{"hideMore"});
     EXPECT_FALSE(s->isTouchEnabled());
     h.advance(1.1);
     EXPECT_EQ(h.sceneName(), "Setting_Screen");

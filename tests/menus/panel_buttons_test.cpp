@@ -9,6 +9,7 @@
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 using panel_test::count;
 using panel_test::hostWithPanel;
@@ -19,13 +20,8 @@ namespace {
 
 constexpr float kEps = 0.01f;
 
-// Advances until `seconds` have passed since `since` (game time).
-void advanceTo(harness::Harness& h, double since, double seconds) {
-    const int frames = int(std::llround((since + seconds - h.time()) * 60.0));
-    if (frames > 0) h.frames(frames);
-}
-
-bool near(eng::Vec2 a, eng::Vec2 b) { return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f; }
+using harness::advanceTo;
+using harness::near;
 
 std::string where(eng::Vec2 p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 

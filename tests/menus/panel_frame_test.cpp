@@ -6,6 +6,7 @@
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/game_helpers.hpp"
 
 namespace {
 
@@ -79,8 +80,7 @@ protected:
 TEST_F(GameFrame, CreatesTheSceneInTheFrameOrder) {
     EXPECT_EQ(game->order, "build home help setup ");
     auto calls = h.platformCalls();
-    std::vector<std::string> methods;
-    for (auto& c : calls) methods.push_back(c.method);
+    const std::vector<std::string> methods = harness::platformMethods(h);
     EXPECT_NE(std::find(methods.begin(), methods.end(), "mainScreenFalse"), methods.end());
     bool sent = false;
     for (auto& c : calls) sent |= c.arg && *c.arg == "Lumirrow_FrameGame";

@@ -2,15 +2,12 @@
 // software renderer into build/screenshots/.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "shell/Globals.hpp"
 #include "tests/menus/panel_support.hpp"
+#include "tests/support/screenshots.hpp"
 
 TEST(PanelScreenshots, DrawsTheOpenColumnOnTheMainScreen) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
     harness::Harness h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }});
     h.advance(6.0);  // the main screen has been up for 5 s: its panel takes touches
     auto panel = MainScreen_SettingPanel.lock();
@@ -19,5 +16,5 @@ TEST(PanelScreenshots, DrawsTheOpenColumnOnTheMainScreen) {
     h.advance(1.1);
     EXPECT_EQ(panel->isOpen(), 1);
     for (int n = 2; n <= 5; ++n) EXPECT_TRUE(h.isOnScreen(panel->button(n))) << "button " << n;
-    EXPECT_TRUE(h.saveScreenshot(dir + "/panel_open_on_main_screen.png"));
+    harness::saveScreenshotAs(h, "panel_open_on_main_screen.png");
 }

@@ -14,6 +14,7 @@
 #include "menus/SettingPanel.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "shell/ScreenLayer.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 
 namespace panel_test {
@@ -57,12 +58,7 @@ inline std::shared_ptr<PanelHost> hostWithPanel(bool previous, bool next, int mo
     return host;
 }
 
-inline std::shared_ptr<eng::Scene> namedScene(const std::string& name) {
-    auto scene = eng::Scene::create();
-    scene->addChild(eng::Layer::create());
-    scene->setSceneName(name);
-    return scene;
-}
+using harness::standInScene;
 
 // The game selection screen and the seven games replaced by named empty scenes ("Level_Screen",
 // "Game 1" .. "Game 7"), so the tests see where the panel leads without depending on those
@@ -70,9 +66,9 @@ inline std::shared_ptr<eng::Scene> namedScene(const std::string& name) {
 class StandInScreens {
 public:
     StandInScreens() {
-        registerScreen(ScreenId::Level_Screen, [] { return namedScene("Level_Screen"); });
+        registerScreen(ScreenId::Level_Screen, [] { return standInScene("Level_Screen"); });
         for (int n = 1; n <= 7; ++n)
-            registerGameScreen(n, [n] { return namedScene("Game " + std::to_string(n)); });
+            registerGameScreen(n, [n] { return standInScene("Game " + std::to_string(n)); });
     }
     ~StandInScreens() {
         registerScreen(ScreenId::Level_Screen, {});

@@ -2,16 +2,14 @@
 // into build/screenshots/ so the art and layout can be looked at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "menus/Player_Selection_View.hpp"
 #include "tests/menus/level_fixture.hpp"
+#include "tests/support/screenshots.hpp"
 
 TEST(PlayerSelectionScreenshots, DrawsTheScreenAtAFewMoments) {
-    const std::string dir = std::string(LUMIRROW_SOURCE_DIR) + "/build/screenshots";
-    std::filesystem::create_directories(dir);
     harness::Harness h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }});
     initialiseStoreOrLoadPlayerState();
     h.store().setStringForKey("Player2", "Sam");
@@ -20,23 +18,15 @@ TEST(PlayerSelectionScreenshots, DrawsTheScreenAtAFewMoments) {
     auto* screen = menus_test::openScreen<Player_Selection_View>(h, clock);
     ASSERT_NE(screen, nullptr);
 
-    auto shoot = [&](const char* name) {
-        const std::string path = dir + "/" + name;
-        EXPECT_TRUE(h.saveScreenshot(path)) << path;
-        eng::Image img;
-        ASSERT_TRUE(eng::loadImage(path, img));
-        EXPECT_EQ(img.width, 1024);
-        EXPECT_EQ(img.height, 768);
-    };
     clock.advanceTo(1.0);
-    shoot("player_selection_1_loading.png");
+    harness::saveScreenshotAs(h, "player_selection_1_loading.png");
     clock.advanceTo(6.0);
-    shoot("player_selection_2_ready.png");
+    harness::saveScreenshotAs(h, "player_selection_2_ready.png");
     h.tap(screen->nameBox(1));
     h.type("Alexandra");
-    shoot("player_selection_3_typing.png");
+    harness::saveScreenshotAs(h, "player_selection_3_typing.png");
     h.enter();
     h.tap(screen->languageButton());
     h.advance(0.5);
-    shoot("player_selection_4_language_popup.png");
+    harness::saveScreenshotAs(h, "player_selection_4_language_popup.png");
 }

@@ -14,7 +14,7 @@
 #include "shell/Globals.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "shell/StoredKeys.hpp"
-#include "tests/bridge/log_capture.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/shell/string_table.hpp"
 #include "tests/support/harness.hpp"
 
