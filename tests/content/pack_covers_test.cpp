@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, SpeakersAndTrainCovers, ::testing::ValuesIn(k
 using BingoCovers = CoversOn;
 
 TEST_P(BingoCovers, BoardHasAWindowOverEveryCell) {
-    bingo_test::FedRandom random;
+    bingo_test::ScriptedRandom random;
     Phase_3* game = bingo_test::openBingo(h, random);
     ASSERT_TRUE(game);
     bingo_test::advanceTo(h, h.time(), 2.5);  // board and cells at 2.0 s
