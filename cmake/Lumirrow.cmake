@@ -4,6 +4,11 @@ target_compile_options(lumirrow_options INTERFACE -Wall -Wextra -Wno-unused-para
 if(LUMIRROW_WERROR)
   target_compile_options(lumirrow_options INTERFACE -Werror)
 endif()
+if(LUMIRROW_SANITIZE)
+  # The sanitizers' instrumentation makes GCC's flow analysis report false "maybe uninitialized" uses
+  # inside the standard library.
+  target_compile_options(lumirrow_options INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(LUMIRROW_SANITIZE STREQUAL "address")
   target_compile_options(lumirrow_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(lumirrow_options INTERFACE -fsanitize=address,undefined)

@@ -30,7 +30,7 @@ protected:
 TEST_F(ParticleSetupTest, EachTimerFiresItsBurst) {
     struct Row {
         const char* name;
-        void (ParticleSetup::*call)(bool, eng::Vec2, float);
+        int operation;  // 0 ResetParticle, 1 ResetParticle1, 2 SoundParticle
         bool big;
         int game;
         std::vector<std::string> sound;
@@ -40,20 +40,22 @@ TEST_F(ParticleSetupTest, EachTimerFiresItsBurst) {
     };
     const eng::Vec2 p(100, 100);
     const Row rows[] = {
-        {"small burst", &ParticleSetup::ResetParticle, false, 2, {"particle 1.mp3"}, "ToolCompleteParticle.plist", p, 10000},
-        {"big burst", &ParticleSetup::ResetParticle, true, 2, {"particle 2.mp3"}, "PhaseCompleteParticle.plist", {512, 384}, 100000},
-        {"sparkle in game 7", &ParticleSetup::ResetParticle1, false, 7, {"match sparkle.mp3"}, "ToolCompleteParticle.plist", p, 10000},
-        {"sparkle in game 1", &ParticleSetup::ResetParticle1, false, 1, {"tap sparkle.mp3"}, "ToolCompleteParticle.plist", p, 10000},
-        {"sparkle in game 6", &ParticleSetup::ResetParticle1, false, 6, {"tap sparkle.mp3"}, "ToolCompleteParticle.plist", p, 10000},
-        {"big sparkle", &ParticleSetup::ResetParticle1, true, 7, {}, "ToolCompleteParticle.plist", p, 100000},
-        {"notes", &ParticleSetup::SoundParticle, false, 4, {}, "SoundParticle.plist", p, 10000},
+        {"small burst", 0, false, 2, {"particle 1.mp3"}, "ToolCompleteParticle.plist", p, 10000},
+        {"big burst", 0, true, 2, {"particle 2.mp3"}, "PhaseCompleteParticle.plist", {512, 384}, 100000},
+        {"sparkle in game 7", 1, false, 7, {"match sparkle.mp3"}, "ToolCompleteParticle.plist", p, 10000},
+        {"sparkle in game 1", 1, false, 1, {"tap sparkle.mp3"}, "ToolCompleteParticle.plist", p, 10000},
+        {"sparkle in game 6", 1, false, 6, {"tap sparkle.mp3"}, "ToolCompleteParticle.plist", p, 10000},
+        {"big sparkle", 1, true, 7, {}, "ToolCompleteParticle.plist", p, 100000},
+        {"notes", 2, false, 4, {}, "SoundParticle.plist", p, 10000},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         particles->removeAllChildren();
         Selected_Level = r.game;
         const double t0 = h.time();
-        (particles->*r.call)(r.big, p, 0.5f);
+        if (r.operation == 0) particles->ResetParticle(r.big, p, 0.5f);
+        else if (r.operation == 1) particles->ResetParticle1(r.big, p, 0.5f);
+        else particles->SoundParticle(r.big, p, 0.5f);
         h.advance(0.45);
         EXPECT_TRUE(bursts().empty());
         EXPECT_TRUE(sounds(t0).empty());
