@@ -11,6 +11,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -114,7 +115,6 @@ bool GearView::init() {
     helpBusy = true;
     score = 0;
     for (int& d : scoreDigits) d = 0;
-    digitCount = 0;
     draggingTouch = -1;
 
     // The particle layer and the nine hint rings; they join the scene in the layout's order.
@@ -258,15 +258,13 @@ void GearView::buildScore() {
     }
     // Hundreds, tens and units on the boxes from left to right.
     for (int i = 0; i < 3; ++i) {
-        auto digit = eng::Label::create("0", kFont, 45);
-        digit->setTextColor(eng::Color3B::WHITE);
+        auto digit = createScoreDigit();
         digit->setPosition(scoreBoxes[i]->getPosition());
         scoreLabels[i] = digit.get();
         addChild(digit, 7);
     }
 
-    auto plus = eng::Label::create("+5", kFont, 120);
-    plus->setTextColor(eng::Color3B::RED);
+    auto plus = createPlusFive(120);
     plus->setPosition(10000, 10000);
     plusFive = plus.get();
     addChild(plus, 50);
@@ -416,23 +414,15 @@ void GearView::GoodAppriciation() {
 }
 
 void GearView::ScoreIcrement() {
-    for (int& d : scoreDigits) d = 0;
-    digitCount = 0;
-    plusFive->stopAllActions();
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.5f), eng::MoveTo::create(0.4f, atPos(104 - I5_Width, 740))}),
-        eng::Place::create(atPos(385, 1100)),
-    }));
+    flyPlusFiveIntoScore(*plusFive, eng::ScaleTo::create(0.2f, 0.5f), eng::MoveTo::create(0.4f, atPos(104 - I5_Width, 740)),
+                         atPos(385, 1100));
     score += 5;
-    for (int rest = score; rest > 0 && digitCount < 4; rest /= 10) scoreDigits[digitCount++] = rest % 10;
-    if (digitCount < 3) digitCount = 3;  // padded with zeros
+    splitDigits(score, scoreDigits);
     scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.6f);
 }
 
 void GearView::ChangeScoreText() {
-    scoreLabels[0]->setString(std::to_string(scoreDigits[2]));
-    scoreLabels[1]->setString(std::to_string(scoreDigits[1]));
-    scoreLabels[2]->setString(std::to_string(scoreDigits[0]));
+    showDigits(*scoreLabels[0], *scoreLabels[1], *scoreLabels[2], scoreDigits);
     particles->ResetParticle(false, atPos(86, 740), 0.2f);
 }
 
@@ -595,11 +585,8 @@ void GearView::placeGear(int k) {
         unschedule("ResetSound");
     }
 
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.2f, 1.0f), eng::MoveTo::create(0.5f, atPos(512, 550))}),
-        eng::DelayTime::create(0.2f),
-        eng::CallFunc::create([this] { ScoreIcrement(); }),
-    }));
+    flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.2f, 1.0f), eng::MoveTo::create(0.5f, atPos(512, 550)), 0.2f,
+                  [this] { ScoreIcrement(); });
 }
 
 void GearView::releaseGear() {

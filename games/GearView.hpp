@@ -96,7 +96,6 @@ public:
     bool helpBusy = true;      // true: the help button does not answer
     int score = 0;
     int scoreDigits[4] = {};   // units first
-    int digitCount = 0;
     int draggingTouch = -1;    // id of the finger that holds the dragged gear
 
     // --- nodes ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -90,7 +91,7 @@ bool Phase_3::init() {
     bingoLine = 0;
     for (int i = 0; i < 4; ++i) openPerRow[i] = openPerColumn[i] = 0;
     helpBusy = true;
-    score = digitCount = 0;
+    score = 0;
     for (int& d : scoreDigits) d = 0;
 
     backgroundVariant = randomBelow(2);
@@ -176,14 +177,12 @@ void Phase_3::buildLayout() {
         addChild(box, 5);
     }
     for (int i = 0; i < 3; ++i) {
-        auto digit = eng::Label::create("0", "Arial Rounded MT Bold", 45);
-        digit->setTextColor(eng::Color3B::WHITE);
+        auto digit = createScoreDigit();
         digit->setPosition(scoreBoxes[i]->getPosition());
         scoreDigitLabels[i] = digit.get();
         addChild(digit, 7);
     }
-    auto plus = eng::Label::create("+5", "Arial Rounded MT Bold", 120);
-    plus->setTextColor(eng::Color3B::RED);
+    auto plus = createPlusFive(120);
     plus->setPosition(kOutOfSight);
     plusFive = plus.get();
     addChild(plus, 50);
@@ -534,11 +533,8 @@ void Phase_3::CheckLblAndVoice() {
 
     // The cell folds away and uncovers its monster.
     cell->runAction(eng::Sequence::create({eng::ScaleTo::create(0.4f, POSX(), 0), eng::MoveTo::create(0.1f, kOutOfSight)}));
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(1.0f, atPos(512, 384))}),
-        eng::DelayTime::create(0.5f),
-        eng::CallFunc::create([this] { ScoreIcrement3(); }),
-    }));
+    flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(1.0f, atPos(512, 384)), 0.5f,
+                  [this] { ScoreIcrement3(); });
     wordPending = false;
     cellIndex[r][c] = 0;
     if (auto particles = phase3_particle.lock())
@@ -649,26 +645,14 @@ void Phase_3::PhaseComplate() {
 // --- the score -------------------------------------------------------------------------------------------
 
 void Phase_3::ScoreIcrement3() {
-    digitCount = 0;
-    for (int& d : scoreDigits) d = 0;
-    plusFive->stopAllActions();
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.6f, atPos(848 + I5_Width, 698))}),
-        eng::Place::create(atPos(385, 1100)),
-    }));
+    flyPlusFiveIntoScore(*plusFive, eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.6f, atPos(848 + I5_Width, 698)),
+                         atPos(385, 1100));
     score += 5;
-    // Decimal digits, units first, padded with zeros to three.
-    int rest = score;
-    do {
-        scoreDigits[digitCount++] = rest % 10;
-        rest /= 10;
-    } while (rest > 0 && digitCount < 3);
+    splitDigits(score, scoreDigits);
     scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
 }
 
 void Phase_3::ChangeScoreText() {
-    scoreDigitLabels[0]->setString(std::to_string(scoreDigits[2]));
-    scoreDigitLabels[1]->setString(std::to_string(scoreDigits[1]));
-    scoreDigitLabels[2]->setString(std::to_string(scoreDigits[0]));
+    showDigits(*scoreDigitLabels[0], *scoreDigitLabels[1], *scoreDigitLabels[2], scoreDigits);
     if (auto particles = phase3_particle.lock()) particles->ResetParticle(false, atPos(861, 740), 0.2f);
 }

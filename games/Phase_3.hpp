@@ -102,7 +102,6 @@ public:
     int openPerColumn[kColumns] = {};
     bool helpBusy = true;
     int score = 0;
-    int digitCount = 0;
     int scoreDigits[3] = {};  // units first
     int backgroundVariant = 0;
 

@@ -8,6 +8,7 @@
 #include "engine/particles/particle_system.hpp"
 #include "engine/random.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
+#include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -268,16 +269,14 @@ void Phase_4::buildScore() {
     addChild(spare, 5);
 
     for (int n = 0; n < 3; ++n) {
-        auto digit = eng::Label::create("0", "Arial Rounded MT Bold", 45);
-        digit->setTextColor(eng::Color3B::WHITE);
+        auto digit = createScoreDigit();
         digit->setPosition(scoreBoxes[n]->getPosition());
         setScaledBy(*digit, 1);
         scoreLabels[n] = digit.get();
         addChild(digit, 7);
     }
 
-    auto plus = eng::Label::create("+5", "Arial Rounded MT Bold", 120);
-    plus->setTextColor(eng::Color3B::RED);
+    auto plus = createPlusFive(120);
     plus->setPosition(kOut, kOut);
     setScaledBy(*plus, 1);
     plusFive = plus.get();
@@ -561,12 +560,8 @@ void Phase_4::CheckEqualOrNot() {
         speakers[s]->setTexture(kSpeakerRight);
         setShutterColour(w, true);
         closeWindow(w);
-        plusFive->runAction(eng::Sequence::create({
-            eng::Spawn::create({eng::ScaleTo::create(0.4f, 1.0f * POSX(), 1.0f * POSY()),
-                                eng::MoveTo::create(1.0f, atPos(512 - I5_Width, 550))}),
-            eng::DelayTime::create(0.5f),
-            eng::CallFunc::create([this] { ScoreIcrement(); }),
-        }));
+        flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f * POSX(), 1.0f * POSY()),
+                      eng::MoveTo::create(1.0f, atPos(512 - I5_Width, 550)), 0.5f, [this] { ScoreIcrement(); });
         scheduleOnce("AfterCheckWright", [this](float) { AfterCheckWright(); }, 0.5f);
     } else {
         eng::audio().playEffect("wrong tap.mp3");
@@ -604,23 +599,15 @@ void Phase_4::AfterCheckWrong() {
 // --- score ----------------------------------------------------------------------------------------
 
 void Phase_4::ScoreIcrement() {
-    plusFive->stopAllActions();
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 0.5f * POSX(), 0.5f * POSY()),
-                            eng::MoveTo::create(0.6f, atPos(104 - I5_Width, 740))}),
-        eng::Place::create(atPos(385, 1100)),
-    }));
+    flyPlusFiveIntoScore(*plusFive, eng::ScaleTo::create(0.4f, 0.5f * POSX(), 0.5f * POSY()),
+                         eng::MoveTo::create(0.6f, atPos(104 - I5_Width, 740)), atPos(385, 1100));
     score += 5;
-    int rest = score;
-    for (int& digit : scoreDigits) {
-        digit = rest % 10;
-        rest /= 10;
-    }
+    splitDigits(score, scoreDigits);
     scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
 }
 
 void Phase_4::ChangeScoreText() {
-    for (int n = 0; n < 3; ++n) scoreLabels[n]->setString(eng::formatv("%d", scoreDigits[2 - n]));
+    showDigits(*scoreLabels[0], *scoreLabels[1], *scoreLabels[2], scoreDigits);
     if (auto* particles = particleLayer(0)) particles->ResetParticle(false, atPos(86, 740), 0.2f);
 }
 

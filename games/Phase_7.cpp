@@ -9,6 +9,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -32,12 +33,6 @@ std::shared_ptr<eng::Label> caption(const std::string& key) {
     label->setTextColor(eng::Color3B::WHITE);
     label->enableShadow({0, 0, 0, 150}, eng::Size(4, 4));
     wrapText(*label, 120, 80);
-    return label;
-}
-
-std::shared_ptr<eng::Label> digitLabel() {
-    auto label = eng::Label::create("0", kFont, 45);
-    label->setTextColor(eng::Color3B::WHITE);
     return label;
 }
 
@@ -141,14 +136,13 @@ void Phase_7::buildScoreAndTimer() {
     spareScoreBox = spare.get();
     addChild(spare, 5);
     for (int i = 0; i < 3; ++i) {
-        auto digit = digitLabel();
+        auto digit = createScoreDigit();
         digit->setPosition(atPos(scoreX[i] - I5_Width, 739));
         setScaledBy(*digit, 1);
         scoreLabels[i] = digit.get();
         addChild(digit, 7);
     }
-    auto plus = eng::Label::create("+5", kFont, 120);
-    plus->setTextColor(eng::Color3B::RED);
+    auto plus = createPlusFive(120);
     plus->setPosition(10000, 10000);
     setScaledBy(*plus, 1);
     plusFive = plus.get();
@@ -169,7 +163,7 @@ void Phase_7::buildScoreAndTimer() {
         addChild(box, 5);
     }
     for (int i = 0; i < 3; ++i) {
-        auto digit = digitLabel();
+        auto digit = createScoreDigit();
         digit->setPosition(atPos(timerX[i] + I5_Width, 739));
         setScaledBy(*digit, 1);
         timerLabels[i] = digit.get();
@@ -434,11 +428,8 @@ void Phase_7::CompareBothSelectde() {
         }
         particles[0]->ResetParticle1(false, fronts[firstCard]->getPosition(), 0.2f);
         particles[1]->ResetParticle1(true, fronts[secondCard]->getPosition(), 0.2f);
-        plusFive->runAction(eng::Sequence::create({
-            eng::Spawn::create({eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(0.5f, atPos(512 - I5_Width, 550))}),
-            eng::DelayTime::create(0.5f),
-            eng::CallFunc::create([this] { ScoreIcrement(); }),
-        }));
+        flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(0.5f, atPos(512 - I5_Width, 550)), 0.5f,
+                      [this] { ScoreIcrement(); });
         scheduleOnce("Reset_Cads_Var", [this](float) { Reset_Cads_Var(); }, 1.5f);
         ++pairsFound;
         if (pairsFound == kPairs) {
@@ -465,26 +456,16 @@ void Phase_7::HelpVoiceManage7() { helpBusy = false; }
 
 // --- score, timer, the end ----------------------------------------------------------------------------
 
-void Phase_7::splitDigits(int value, int (&digits)[3]) {
-    for (int& d : digits) {
-        d = value % 10;
-        value /= 10;
-    }
-}
-
 void Phase_7::ScoreIcrement() {
-    plusFive->stopAllActions();
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.5f, atPos(104 - I5_Width, 740))}),
-        eng::Place::create(atPos(385, 1100)),
-    }));
+    flyPlusFiveIntoScore(*plusFive, eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.5f, atPos(104 - I5_Width, 740)),
+                         atPos(385, 1100));
     score += kPointsPerPair;
     splitDigits(score, scoreDigits);
     scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
 }
 
 void Phase_7::ChangeScoreText() {
-    for (int i = 0; i < 3; ++i) scoreLabels[i]->setString(eng::formatv("%d", scoreDigits[2 - i]));
+    showDigits(*scoreLabels[0], *scoreLabels[1], *scoreLabels[2], scoreDigits);
     particles[0]->ResetParticle(false, atPos(86, 740), 0.2f);
 }
 
@@ -496,7 +477,7 @@ void Phase_7::TimeIncrement() {
 }
 
 void Phase_7::TimerTextChange() {
-    for (int i = 0; i < 3; ++i) timerLabels[i]->setString(eng::formatv("%d", timerDigits[2 - i]));
+    showDigits(*timerLabels[0], *timerLabels[1], *timerLabels[2], timerDigits);
 }
 
 void Phase_7::Phase_Complate() {

@@ -155,8 +155,6 @@ private:
     void takeSecondCard(int card);
     void helpTapped();
     void nextTapped();
-    // Decimal digits of a value, ones first, higher digits 0.
-    static void splitDigits(int value, int (&digits)[3]);
     FlagTable lockFlags() { return FlagTable(lockTable, kLockStride); }
 
     SlotList drawn_{kPairs};

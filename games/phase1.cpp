@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/random.hpp"
+#include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Globals.hpp"
@@ -67,7 +68,6 @@ bool phase1::init() {
     totalRight = 0;
     score = 0;
     for (int& d : scoreDigits) d = 0;
-    digitCount = 0;
     for (int& u : used) u = 0;
     voice = ShortVoice::listenAndTap();
     voiceEffectId = 0;
@@ -184,14 +184,12 @@ void phase1::buildLayout() {
     }
     const float digitX[3] = {116, 70, 27};  // units, tens, hundreds
     for (int i = 0; i < 3; ++i) {
-        auto digit = eng::Label::create("0", kFont, 45);
-        digit->setTextColor(eng::Color3B::WHITE);
+        auto digit = createScoreDigit();
         digit->setPosition(atPos(digitX[i] - I5_Width, 738));
         scoreLabels[i] = digit.get();
         addChild(digit, 7);
     }
-    auto plus = eng::Label::create("+5", kFont, 45);
-    plus->setTextColor(eng::Color3B::RED);
+    auto plus = createPlusFive(45);
     plus->setPosition(atPos(512 - I5_Width, 1100));
     plusFive = plus.get();
     addChild(plus, 7);
@@ -565,11 +563,8 @@ void phase1::rightAnswer(int door) {
     plusFive->setString("+5");
     plusFive->setFontSize(120);
     plusFive->setTextColor(eng::Color3B::RED);
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.3f, 1.5f), eng::MoveTo::create(0.3f, atPos(512, 550 + I5_Height))}),
-        eng::DelayTime::create(0.2f),
-        eng::CallFunc::create([this] { incremntScore(); }),
-    }));
+    flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.3f, 1.5f), eng::MoveTo::create(0.3f, atPos(512, 550 + I5_Height)), 0.2f,
+                  [this] { incremntScore(); });
 }
 
 void phase1::wrongAnswer(int door) {
@@ -595,23 +590,17 @@ void phase1::sound_flag_method() { voice.setSoundFlag(1); }
 // --- score, side column, levels ---------------------------------------------------------------------
 
 void phase1::incremntScore() {
-    for (int& d : scoreDigits) d = 0;
-    digitCount = 0;
-    plusFive->stopAllActions();
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.4f, atPos(104, 740))}),
-        eng::Place::create(atPos(385, 1100)),
-    }));
+    flyPlusFiveIntoScore(*plusFive, eng::ScaleTo::create(0.4f, 0.5f), eng::MoveTo::create(0.4f, atPos(104, 740)),
+                         atPos(385, 1100));
     score += 5;
-    for (int rest = score; rest > 0 && digitCount < 4; rest /= 10) scoreDigits[digitCount++] = rest % 10;
-    if (digitCount < 3) digitCount = 3;  // padded with zeros
+    splitDigits(score, scoreDigits);
     particles->ResetParticle(false, scoreBoxes[1]->getPosition(), 0.002f);
     puff->setVisible(false);
     scheduleOnce("score_lable_change", [this](float) { score_lable_change(); }, 0.9f);
 }
 
 void phase1::score_lable_change() {
-    for (int i = 0; i < 3; ++i) scoreLabels[i]->setString(std::to_string(scoreDigits[i]));
+    showDigits(*scoreLabels[2], *scoreLabels[1], *scoreLabels[0], scoreDigits);
 }
 
 void phase1::side_panel_lable_change() {

@@ -107,7 +107,6 @@ public:
     int totalRight = 0;    // 12 ends the game; raised past it so nothing answerable remains
     int score = 0;
     int scoreDigits[4] = {};  // units first
-    int digitCount = 0;
     int used[99] = {};  // used[1..98]: 1 = that index was already the spoken word (in any type)
     ShortVoice voice = ShortVoice::listenAndTap();  // the sound flag and the praise/correction voices
     uint32_t voiceEffectId = 0;  // last praise, correction or instruction voice

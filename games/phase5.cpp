@@ -12,6 +12,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
+#include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
@@ -302,8 +303,7 @@ void phase5::buildScene() {
         addChild(box, 5);
     }
     auto digit = [this](float x) {
-        auto label = eng::Label::create("0", kFont, 45);
-        label->setTextColor(eng::Color3B::WHITE);
+        auto label = createScoreDigit();
         label->setPosition(atPos(x - I5_Width, 738));
         setScaledBy(*label, 1);
         eng::Label* raw = label.get();
@@ -313,8 +313,7 @@ void phase5::buildScene() {
     onesLabel = digit(116);
     tensLabel = digit(70);
     hundredsLabel = digit(27);
-    auto plus = eng::Label::create("+5", kFont, 60);
-    plus->setTextColor(eng::Color3B::RED);
+    auto plus = createPlusFive(60);
     plus->setPosition(atPos(512 - I5_Width, 1100));
     setScaledBy(*plus, 1);
     plusFive = plus.get();
@@ -755,12 +754,8 @@ void phase5::generate_lable_method_call() {
     }
 
     plusFive->setString("+5");
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 1.2f * POSX(), 1.2f * POSY()),
-                            eng::MoveTo::create(1.0f, atPos(512, 500))}),
-        eng::DelayTime::create(0.5f),
-        eng::CallFunc::create([this] { incremntScore(); }),
-    }));
+    flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.2f * POSX(), 1.2f * POSY()), eng::MoveTo::create(1.0f, atPos(512, 500)),
+                  0.5f, [this] { incremntScore(); });
 
     placedCount = -1;
     setTouchEnabled(false);
@@ -768,25 +763,15 @@ void phase5::generate_lable_method_call() {
 }
 
 void phase5::incremntScore() {
-    plusFive->stopAllActions();
-    plusFive->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::ScaleTo::create(0.4f, 0.5f * POSX(), 0.5f * POSY()),
-                            eng::MoveTo::create(0.6f, atPos(104, 740 + I5_Height))}),
-        eng::Place::create(atPos(385, 1100 + I5_Height)),
-    }));
+    flyPlusFiveIntoScore(*plusFive, eng::ScaleTo::create(0.4f, 0.5f * POSX(), 0.5f * POSY()),
+                         eng::MoveTo::create(0.6f, atPos(104, 740 + I5_Height)), atPos(385, 1100 + I5_Height));
     score += 5;
-    int rest = score;
-    for (int& d : scoreDigits) {
-        d = rest % 10;
-        rest /= 10;
-    }
+    splitDigits(score, scoreDigits);
     scheduleOnce("score_lable_change", [this](float) { score_lable_change(); }, 0.9f);
 }
 
 void phase5::score_lable_change() {
-    onesLabel->setString(eng::formatv("%d", scoreDigits[0]));
-    tensLabel->setString(eng::formatv("%d", scoreDigits[1]));
-    hundredsLabel->setString(eng::formatv("%d", scoreDigits[2]));
+    showDigits(*hundredsLabel, *tensLabel, *onesLabel, scoreDigits);
     particles->ResetParticle(false, scoreBoxes[2]->getPosition(), 0.05f);
 }
 
