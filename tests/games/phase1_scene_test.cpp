@@ -17,11 +17,7 @@ namespace {
 
 using harness::at;
 
-std::string currentAnimation(eng::Node* machine, int track) {
-    auto* s = dynamic_cast<eng::SkeletonAnimation*>(machine);
-    if (!s || !s->getCurrent(track) || !s->getCurrent(track)->animation) return "";
-    return s->getCurrent(track)->animation->name;
-}
+using harness::currentAnimation;
 
 class ListenAndTapScene : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "shell/Globals.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "tests/menus/main_support.hpp"
+#include "tests/support/game_helpers.hpp"
 #include "tests/support/harness.hpp"
 
 using eng::Vec2;
@@ -36,11 +37,7 @@ std::vector<double> playTimes(const harness::Harness& h, const std::string& file
     return out;
 }
 
-std::string currentAnimation(eng::Node* n, int track = 1) {
-    auto* s = dynamic_cast<eng::SkeletonAnimation*>(n);
-    if (!s || !s->getCurrent(track) || !s->getCurrent(track)->animation) return "";
-    return s->getCurrent(track)->animation->name;
-}
+using harness::currentAnimation;
 
 class MainScreenTest : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include "engine/engine.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Globals.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordSelection.hpp"
@@ -94,7 +95,7 @@ inline std::vector<std::string> platformCallTexts(const Harness& h, double since
     return out;
 }
 
-// --- positions ---------------------------------------------------------------------------------------
+// --- nodes ---------------------------------------------------------------------------------------
 
 // Two points within `tolerance` of each other on both axes.
 inline bool near(eng::Vec2 a, eng::Vec2 b, float tolerance = 0.5f) {
@@ -104,6 +105,14 @@ inline bool near(eng::Vec2 a, eng::Vec2 b, float tolerance = 0.5f) {
 // A node (that exists) whose position in its parent is `p`, within `tolerance`.
 inline bool at(const eng::Node* n, eng::Vec2 p, float tolerance = 0.5f) {
     return n && near(n->getPosition(), p, tolerance);
+}
+
+// The name of the animation a skeleton node plays on `track`; empty when there is none (or the
+// node is no skeleton).
+inline std::string currentAnimation(eng::Node* node, int track = 1) {
+    auto* s = dynamic_cast<eng::SkeletonAnimation*>(node);
+    if (!s || !s->getCurrent(track) || !s->getCurrent(track)->animation) return "";
+    return s->getCurrent(track)->animation->name;
 }
 
 // --- opening a game ------------------------------------------------------------------------------------
