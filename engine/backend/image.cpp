@@ -10,6 +10,21 @@
 #include "engine/log.hpp"
 
 namespace eng {
+
+Image Image::filled(int width, int height, Color4B colour) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0) * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = colour.r;
+        img.rgba[i + 1] = colour.g;
+        img.rgba[i + 2] = colour.b;
+        img.rgba[i + 3] = colour.a;
+    }
+    return img;
+}
+
 namespace {
 
 struct SurfaceDeleter {

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.hpp"
+
 namespace eng {
 
 struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes
+
+    // A picture of one colour.
+    static Image filled(int width, int height, Color4B colour);
 
     bool empty() const { return width <= 0 || height <= 0; }
     uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }

@@ -51,20 +51,6 @@ Image quadrants() {
     return img;
 }
 
-Image solid(int w, int h, Color4B c) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = c.r;
-        img.rgba[i + 1] = c.g;
-        img.rgba[i + 2] = c.b;
-        img.rgba[i + 3] = c.a;
-    }
-    return img;
-}
-
 // Corners of a rectangle in design space with texture coordinates (y of uv from the top).
 struct Quad {
     Vertex v[4];
@@ -177,7 +163,7 @@ TEST_F(SoftwareRenderer, RotatedQuadsGoThroughTrianglesWithTheirFullTransform) {
 }
 
 TEST_F(SoftwareRenderer, BlendModesAndForeignTextures) {
-    auto red = r->createTexture(solid(4, 4, {200, 0, 0, 255}));
+    auto red = r->createTexture(eng::Image::filled(4, 4, {200, 0, 0, 255}));
     r->beginFrame({0, 50, 0, 255});
     draw(*r, red.get(), quad(Rect(0, 0, 100, 160)), eng::BlendFunc::additive());
     draw(*r, red.get(), quad(Rect(100, 0, 100, 160), {255, 255, 255, 0}));  // fully transparent
@@ -255,7 +241,7 @@ TEST_F(SoftwareRenderer, FollowsANewViewportSize) {
 TEST(SoftwareRendererTriangles, BigTurnedPicturesDrawWholeAndNeverCrash) {
     auto r = eng::makeSoftwareRenderer(1280, 720);
     r->setViewport(1280, 720, {1280, 720});
-    auto tex = r->createTexture(solid(1100, 1100, {0, 200, 0, 255}));
+    auto tex = r->createTexture(eng::Image::filled(1100, 1100, {0, 200, 0, 255}));
     ASSERT_TRUE(tex);
     // The quad that crashed (in pixels, y down), as design points (y up).
     Vec2 px[4] = {{-303.33f, 375.38f}, {774.25f, 1015.93f}, {550.75f, -432.81f}, {1628.33f, 207.75f}};
@@ -325,7 +311,7 @@ protected:
 using Png = TempDir;
 
 TEST_F(Png, SavesRgbWithoutAlphaOrRgbaAndReadsBack) {
-    Image img = solid(3, 2, {10, 20, 30, 100});
+    Image img = eng::Image::filled(3, 2, {10, 20, 30, 100});
     img.pixel(2, 1)[0] = 250;
     for (bool alpha : {false, true}) {
         auto path = (dir / (alpha ? "rgba.png" : "rgb.png")).string();
@@ -347,17 +333,17 @@ TEST_F(Png, SavesRgbWithoutAlphaOrRgbaAndReadsBack) {
 TEST_F(Png, BadPicturesAndPathsFailCleanly) {
     Image empty;
     EXPECT_FALSE(eng::savePng(empty, (dir / "e.png").string(), false));
-    EXPECT_FALSE(eng::savePng(solid(2, 2, {}), (dir / "no" / "such" / "dir.png").string(), false));
+    EXPECT_FALSE(eng::savePng(eng::Image::filled(2, 2, {}), (dir / "no" / "such" / "dir.png").string(), false));
     auto broken = dir / "broken.png";
     std::ofstream(broken) << "\x89PNG\r\n\x1a\n not really";
-    Image out = solid(1, 1, {1, 2, 3, 4});
+    Image out = eng::Image::filled(1, 1, {1, 2, 3, 4});
     EXPECT_FALSE(eng::loadImage(broken.string(), out));
     EXPECT_EQ(out.width, 1) << "left untouched";
     EXPECT_FALSE(eng::loadImage((dir / "missing.png").string(), out));
     EXPECT_FALSE(eng::loadImageFromMemory("abc", 3, out));
     auto r = eng::makeSoftwareRenderer(8, 8);
     EXPECT_FALSE(r->loadTexture(broken.string()));
-    ASSERT_TRUE(eng::savePng(solid(5, 7, {1, 2, 3, 255}), (dir / "ok.png").string(), true));
+    ASSERT_TRUE(eng::savePng(eng::Image::filled(5, 7, {1, 2, 3, 255}), (dir / "ok.png").string(), true));
     auto t = r->loadTexture((dir / "ok.png").string());
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 5);
@@ -368,7 +354,7 @@ TEST(SdlRendererLifetime, TexturesMayOutliveTheirRenderer) {
     std::shared_ptr<eng::Texture> keep;
     {
         auto r = eng::makeSoftwareRenderer(8, 8);
-        keep = r->createTexture(solid(2, 2, {1, 2, 3, 255}));
+        keep = r->createTexture(eng::Image::filled(2, 2, {1, 2, 3, 255}));
         ASSERT_TRUE(keep);
         EXPECT_EQ(eng::sdlRendererName(*r), "software");
     }

@@ -15,26 +15,12 @@
 
 namespace {
 
-eng::Image solid(int w, int h, eng::Color4B c) {
-    eng::Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = c.r;
-        img.rgba[i + 1] = c.g;
-        img.rgba[i + 2] = c.b;
-        img.rgba[i + 3] = c.a;
-    }
-    return img;
-}
-
 class SdlScene : public ::testing::Test {
 protected:
     void SetUp() override {
         h = std::make_unique<harness::Harness>(harness::Options{.width = 512, .height = 384, .bootGame = false, .screenshots = true});
         eng::director().setDesignResolutionSize(eng::Size(1024, 768));
-        auto tex = eng::Engine::get().renderer().createTexture(solid(100, 100, {200, 30, 30, 255}));
+        auto tex = eng::Engine::get().renderer().createTexture(eng::Image::filled(100, 100, {200, 30, 30, 255}));
         ASSERT_TRUE(tex);
         tex->name = "red.png";
         eng::textures().add("red.png", tex);
