@@ -12,20 +12,6 @@
 namespace lumirrow {
 namespace {
 
-eng::Image solid(int w, int h, eng::Color4B c) {
-    eng::Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = c.r;
-        img.rgba[i + 1] = c.g;
-        img.rgba[i + 2] = c.b;
-        img.rgba[i + 3] = c.a;
-    }
-    return img;
-}
-
 // Puts a picture made in memory into the texture cache under `name`.
 void addPicture(const std::string& name, const eng::Image& img) {
     auto& e = eng::Engine::get();
@@ -41,8 +27,8 @@ void addPicture(const std::string& name, const eng::Image& img) {
 }
 
 void makePictures() {
-    addPicture("dev/background.png", solid(4, 4, {230, 230, 220, 255}));
-    eng::Image arrow = solid(100, 60, {40, 40, 220, 255});
+    addPicture("dev/background.png", eng::Image::filled(4, 4, {230, 230, 220, 255}));
+    eng::Image arrow = eng::Image::filled(100, 60, {40, 40, 220, 255});
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 50; ++x) {
             uint8_t* p = arrow.pixel(x, y);
@@ -51,7 +37,7 @@ void makePictures() {
             p[2] = 40;
         }
     addPicture("dev/arrow.png", arrow);
-    eng::Image frame = solid(30, 30, {20, 120, 20, 255});
+    eng::Image frame = eng::Image::filled(30, 30, {20, 120, 20, 255});
     for (int y = 10; y < 20; ++y)
         for (int x = 10; x < 20; ++x) {
             uint8_t* p = frame.pixel(x, y);
@@ -59,7 +45,7 @@ void makePictures() {
         }
     addPicture("dev/frame.png", frame);
     const eng::Color4B bars[] = {{240, 220, 0, 255}, {0, 220, 220, 255}, {220, 0, 220, 255}, {250, 140, 0, 255}};
-    for (int i = 0; i < 4; ++i) addPicture("dev/bar" + std::to_string(i) + ".png", solid(200, 50, bars[i]));
+    for (int i = 0; i < 4; ++i) addPicture("dev/bar" + std::to_string(i) + ".png", eng::Image::filled(200, 50, bars[i]));
 }
 
 std::shared_ptr<eng::Scene> renderTest() {

@@ -62,7 +62,6 @@ void Director::replaceScene(std::shared_ptr<Scene> scene, FadeTransition fade) {
     pending_ = Pending{std::move(scene), fade};
 }
 
-Scene* Director::getIncomingScene() const { return transition_ ? transition_->incoming.get() : nullptr; }
 bool Director::isInTransition() const { return transition_ != nullptr; }
 
 void Director::pause() { paused_ = true; }

@@ -38,8 +38,6 @@ public:
     void replaceScene(std::shared_ptr<Scene> scene, FadeTransition fade);
     Scene* getRunningScene() const { return running_.get(); }
     std::shared_ptr<Scene> getRunningSceneShared() const { return running_; }
-    // The scene a transition leads into, or null.
-    Scene* getIncomingScene() const;
     bool isInTransition() const;
 
     // --- time ---------------------------------------------------------------------------------

@@ -79,7 +79,6 @@ public:
 
     // Drops every touch in progress (a transition starts, the scene changes).
     void cancelAll();
-    size_t activeTouches() const { return touches_.size(); }
 
 private:
     struct Active {

@@ -173,8 +173,6 @@ public:
 protected:
     void setParent(Node* p) { parent_ = p; }
     void insertChild(std::shared_ptr<Node> child);
-    // Opacity handed to children when visiting.
-    uint8_t childOpacity(uint8_t displayed) const { return cascadeOpacity_ ? displayed : 255; }
 
     Vec2 position_;
     Vec2 anchor_;

@@ -1,6 +1,8 @@
 #include "engine/resources.hpp"
 
 #include <plist/plist.h>
+
+#include "engine/plist_walk.hpp"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -61,13 +63,7 @@ StringArrayDict parseStringArrayDict(const std::string& data, bool* ok) {
         return out;
     }
     if (ok) *ok = true;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(root, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t val = nullptr;
-        plist_dict_next_item(root, it, &key, &val);
-        if (!key) break;
+    forEachDictItem(root, [&](const char* key, plist_t val) {
         if (plist_get_node_type(val) == PLIST_ARRAY) {
             uint32_t n = plist_array_get_size(val);
             std::vector<std::string> entries;
@@ -84,9 +80,7 @@ StringArrayDict parseStringArrayDict(const std::string& data, bool* ok) {
             }
             out.emplace(key, std::move(entries));
         }
-        std::free(key);
-    }
-    std::free(it);
+    });
     plist_free(root);
     return out;
 }

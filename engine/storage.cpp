@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <plist/plist.h>
+
+#include "engine/plist_walk.hpp"
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,13 +75,7 @@ void UserDefaults::load() {
         }
         return;
     }
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(root, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t val = nullptr;
-        plist_dict_next_item(root, it, &key, &val);
-        if (!key) break;
+    forEachDictItem(root, [&](const char* key, plist_t val) {
         switch (plist_get_node_type(val)) {
             case PLIST_BOOLEAN: {
                 uint8_t b = 0;
@@ -110,9 +106,7 @@ void UserDefaults::load() {
                 ENG_LOGW("store", "settings key \"%s\" has an unsupported type; ignored", key);
                 break;
         }
-        std::free(key);
-    }
-    std::free(it);
+    });
     plist_free(root);
 }
 

@@ -327,6 +327,8 @@ void GearView::buildCompletionLayer() {
     const eng::Size size = nextButton->getContentSize();
     caption->setPosition(size.width / 2, size.height / 2 + (isIphone5 ? 0.0f : 5.0f));
     wrapText(*caption, 120, 60);
+    // Blue like the other games' NEXT captions: the default white does not read on the pale button.
+    caption->setTextColor(eng::Color3B{0, 0, 255});
     nextCaption = caption.get();
     nextButton->addChild(caption);
 }
