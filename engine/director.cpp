@@ -4,7 +4,6 @@
 #include "engine/backend/renderer.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
-#include "engine/scheduler.hpp"
 #include "engine/sprite.hpp"
 
 namespace eng {
@@ -33,6 +32,7 @@ Director::~Director() {
 
 void Director::enterScene(const std::shared_ptr<Scene>& scene) {
     if (!scene) return;
+    scene->scheduler_ = &scheduler_;
     scene->onEnter();
     if (sceneListener_) sceneListener_(*scene);
 }
@@ -157,7 +157,7 @@ void Director::applySceneChange(float dt) {
 void Director::tick(float dt) {
     ++frames_;
     time_ += dt;
-    Scheduler::instance().beginFrame(frames_, time_);
+    scheduler_.beginFrame(frames_, time_);
     if (frameHook_) frameHook_();
     if (source_) {
         eventBuffer_.clear();
@@ -165,10 +165,9 @@ void Director::tick(float dt) {
         for (auto& e : eventBuffer_) handleEvent(e);
     }
     if (!paused_) {
-        auto& s = Scheduler::instance();
-        s.stepActions(dt);
-        s.stepUpdates(dt);
-        s.stepTimers(dt);
+        scheduler_.stepActions(dt);
+        scheduler_.stepUpdates(dt);
+        scheduler_.stepTimers(dt);
     }
     applySceneChange(dt);
     if (renderEveryFrame_) render();

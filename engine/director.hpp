@@ -12,6 +12,7 @@
 #include "engine/backend/event_source.hpp"
 #include "engine/math.hpp"
 #include "engine/node.hpp"
+#include "engine/scheduler.hpp"
 
 namespace eng {
 
@@ -51,6 +52,8 @@ public:
     // Game seconds since the engine started (sum of all frame times).
     double getTotalTime() const { return time_; }
     uint64_t getTotalFrames() const { return frames_; }
+    // Steps the actions and timers of the nodes in the running scenes.
+    Scheduler& getScheduler() { return scheduler_; }
 
     // One frame of dt seconds. Events come from the event source given to the engine.
     void tick(float dt);
@@ -94,6 +97,8 @@ private:
     Renderer& renderer_;
     InputDispatcher& input_;
     EventSource* source_ = nullptr;
+    // Declared before the scenes so that it outlives them.
+    Scheduler scheduler_;
     std::shared_ptr<Scene> running_;
     std::unique_ptr<Transition> transition_;
     // A replacement waiting for the scene-change step (or for a transition to end).

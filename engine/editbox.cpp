@@ -164,6 +164,12 @@ void EditBox::endEditing() {
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 
+void EditBox::onExit() {
+    Node::onExit();
+    // Leaving the scene ends the editing.
+    if (Engine::exists()) Engine::get().input().clearTextFocus(this);
+}
+
 void EditBox::onFocusLost() {
     // The focus went elsewhere (another box, a touch outside, the scene left).
     if (!editing_) return;

@@ -91,6 +91,7 @@ public:
     Scale9Sprite* getBackground() const { return background_.get(); }
 
     void setContentSize(const Size& size) override;
+    void onExit() override;
 
     // TouchClaimer
     bool onTouchBegan(Touch* touch) override;

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "engine/log.hpp"
-#include "engine/scheduler.hpp"
 
 namespace eng {
 namespace {
@@ -12,7 +11,6 @@ std::unique_ptr<Engine> g_engine;
 
 Engine& Engine::boot(EngineConfig config) {
     shutdown();
-    Scheduler::instance().reset();
     resetLogOnce();
     g_engine.reset(new Engine(config));
     return *g_engine;
@@ -23,7 +21,6 @@ void Engine::shutdown() {
     // Scenes go first, while everything they may call on the way out still exists.
     g_engine->director_.reset();
     g_engine.reset();
-    Scheduler::instance().reset();
 }
 
 Engine& Engine::get() {

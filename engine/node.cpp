@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include "engine/action.hpp"
-#include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/scheduler.hpp"
@@ -15,7 +14,11 @@
 namespace eng {
 namespace {
 uint64_t g_arrival = 0;
-}
+uint64_t g_stamp = 0;
+}  // namespace
+
+uint64_t Node::Internals::nextStamp() { return ++g_stamp; }
+uint64_t Node::Internals::lastStamp() { return g_stamp; }
 
 Node::Node() : internals_(std::make_unique<Internals>()) {}
 
@@ -49,7 +52,10 @@ void Node::addChild(std::shared_ptr<Node> child, int localZOrder, int tag) {
     child->parent_ = this;
     Node* raw = child.get();
     insertChild(std::move(child));
-    if (running_) raw->onEnter();
+    if (running_) {
+        raw->scheduler_ = scheduler_;
+        raw->onEnter();
+    }
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -172,9 +178,9 @@ Rect Node::getBoundingBox() const {
 Action* Node::runAction(ActionPtr action) {
     if (!action) return nullptr;
     auto& in = *internals_;
-    in.actions.push_back({action, Scheduler::instance().frame(), false});
-    // A node still being constructed is not owned yet; it registers when it enters the tree.
-    if (!weak_from_this().expired()) Scheduler::instance().addActionNode(*this);
+    in.actions.push_back({action, Internals::nextStamp(), false});
+    // Outside a running tree the action waits; the node registers it when it enters.
+    if (scheduler_) scheduler_->addActionNode(*this);
     action->startWithTarget(this);
     return action.get();
 }
@@ -229,7 +235,6 @@ size_t Node::getNumberOfRunningActions() const {
 // --- scheduling -----------------------------------------------------------------------------------
 
 void Node::schedule(const std::string& name, TimerCallback callback, float interval, unsigned repeat, float delay) {
-    auto& sched = Scheduler::instance();
     auto& in = *internals_;
     for (auto& t : in.timers) {
         if (!t->removed && t->name == name) t->removed = true;  // replaced
@@ -241,11 +246,11 @@ void Node::schedule(const std::string& name, TimerCallback callback, float inter
     t->interval = std::max(0.0f, interval);
     t->repeat = repeat;
     t->remaining = delay > 0 ? delay : t->interval;
-    t->seq = sched.nextSeq();
-    t->createdFrame = sched.frame();
+    t->seq = Internals::nextStamp();
     t->perFrame = t->interval <= 0 && delay <= 0 && repeat == kRepeatForever;
     in.timers.push_back(std::move(t));
-    if (!weak_from_this().expired()) sched.addTimerNode(*this);
+    // Outside a running tree the timer waits; the node registers it when it enters.
+    if (scheduler_) scheduler_->addTimerNode(*this);
 }
 
 void Node::scheduleOnce(const std::string& name, TimerCallback callback, float delay) {
@@ -280,14 +285,19 @@ void Node::resume() { paused_ = false; }
 
 void Node::onEnter() {
     running_ = true;
-    // Timers and actions set up in a constructor, before the node was owned, register now.
+    // Timers and actions set up while the node was outside a running tree register now.
     auto& in = *internals_;
-    if (!in.actions.empty()) Scheduler::instance().addActionNode(*this);
-    if (!in.timers.empty()) Scheduler::instance().addTimerNode(*this);
+    if (scheduler_) {
+        if (!in.actions.empty()) scheduler_->addActionNode(*this);
+        if (!in.timers.empty()) scheduler_->addTimerNode(*this);
+    }
     // Children added during onEnter are entered by addChild itself; walk a copy.
     auto kids = children_;
-    for (auto& c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+    for (auto& c : kids) {
+        if (c->parent_ != this || c->running_) continue;
+        c->scheduler_ = scheduler_;
+        c->onEnter();
+    }
 }
 
 void Node::onExit() {
@@ -295,7 +305,7 @@ void Node::onExit() {
     auto kids = children_;
     for (auto& c : kids)
         if (c->running_) c->onExit();
-    if (Engine::exists()) Engine::get().input().clearTextFocus(this);
+    scheduler_ = nullptr;
 }
 
 void Node::cleanup() {
@@ -318,13 +328,7 @@ void Node::visit(DrawContext& ctx, const AffineTransform& parentToWorld, uint8_t
     for (; i < children_.size(); ++i) children_[i]->visit(ctx, world, forChildren);
 }
 
-// --- Scene, Layer ---------------------------------------------------------------------------------
-
-Scene::Scene() {
-    ignoreAnchor_ = true;
-    anchor_ = {0.5f, 0.5f};
-    if (Engine::exists()) size_ = Engine::get().director().getWinSize();
-}
+// --- Scene, Layer (their constructors, which take the design size, are in scene.cpp) --------------
 
 std::shared_ptr<Scene> Scene::create() { return std::make_shared<Scene>(); }
 
@@ -333,12 +337,6 @@ std::string Scene::sceneName() const {
     for (auto& c : getChildren())
         if (dynamic_cast<Layer*>(c.get())) return nodeClassName(*c);
     return getChildren().empty() ? "Scene" : nodeClassName(*getChildren().front());
-}
-
-Layer::Layer() {
-    ignoreAnchor_ = true;
-    anchor_ = {0.5f, 0.5f};
-    if (Engine::exists()) size_ = Engine::get().director().getWinSize();
 }
 
 std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }

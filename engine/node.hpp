@@ -20,6 +20,7 @@ namespace eng {
 class Action;
 class Renderer;
 class Scene;
+class Scheduler;
 class Touch;
 
 using ActionPtr = std::shared_ptr<Action>;
@@ -153,6 +154,9 @@ public:
     bool isPaused() const { return paused_; }
     // Part of a scene that has entered and not yet exited.
     bool isRunning() const { return running_; }
+    // The scheduler of the running tree the node is part of; null outside one. The director hands
+    // it to a scene as the scene enters, and a node entering a running parent takes its parent's.
+    Scheduler* getScheduler() const { return scheduler_; }
 
     // --- life cycle -----------------------------------------------------------------------------
     virtual void onEnter();
@@ -191,7 +195,10 @@ protected:
     bool paused_ = false;
 
 private:
+    friend class Director;  // hands the scheduler to a scene that enters
+
     Node* parent_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;
     uint64_t arrival_ = 0;
     std::unique_ptr<Internals> internals_;

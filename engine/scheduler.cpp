@@ -6,16 +6,11 @@
 
 namespace eng {
 
-Scheduler& Scheduler::instance() {
-    static Scheduler s;
-    return s;
-}
-
-void Scheduler::reset() {
-    actionNodes_.clear();
-    timerNodes_.clear();
-    frame_ = 0;
-    time_ = 0;
+Scheduler::~Scheduler() {
+    for (auto& w : actionNodes_)
+        if (auto n = w.lock()) n->internals().inActionList = false;
+    for (auto& w : timerNodes_)
+        if (auto n = w.lock()) n->internals().inTimerList = false;
 }
 
 void Scheduler::addActionNode(Node& node) {
@@ -62,7 +57,7 @@ void Scheduler::stepActions(float dt) {
             ++in.actionIterating;
             size_t count = in.actions.size();
             for (size_t i = 0; i < count && i < in.actions.size(); ++i) {
-                if (in.actions[i].removed || in.actions[i].startFrame == frame_) continue;
+                if (in.actions[i].removed || startedThisFrame(in.actions[i].stamp)) continue;
                 ActionPtr a = in.actions[i].action;  // alive through its own callbacks
                 a->step(dt);
                 if (in.actions[i].removed || in.actions[i].action != a) continue;
@@ -91,7 +86,7 @@ void Scheduler::stepUpdates(float dt) {
             size_t count = in.timers.size();
             for (size_t i = 0; i < count && i < in.timers.size(); ++i) {
                 auto t = in.timers[i];
-                if (t->removed || !t->perFrame || t->createdFrame == frame_) continue;
+                if (t->removed || !t->perFrame || startedThisFrame(t->seq)) continue;
                 t->callback(dt);
                 if (!node.isRunning() || node.isPaused()) break;
             }
@@ -117,7 +112,7 @@ void Scheduler::stepTimers(float dt) {
         }
         if (!node.isRunning() || node.isPaused()) return true;
         for (auto& t : in.timers) {
-            if (t->perFrame || t->createdFrame == frame_) continue;
+            if (t->perFrame || startedThisFrame(t->seq)) continue;
             t->remaining -= dt;
             if (t->remaining > kTimeEpsilon) continue;
             // Falls due this frame (possibly several times for a short interval).

@@ -152,4 +152,31 @@ TEST_F(SchedulerTest, ASceneClockStartsWhenItsFadeBegins) {
     EXPECT_EQ(log, (std::vector<std::string>{"loaded@361"}));
 }
 
+// The director's scheduler reaches a node only while the node is part of the running scene; what
+// was set up outside waits and starts counting in the first frame after the node entered.
+TEST_F(SchedulerTest, NodesGetTheDirectorsSchedulerWhileInTheRunningScene) {
+    Scheduler* own = &director().getScheduler();
+    EXPECT_EQ(scene->getScheduler(), own);
+    auto outside = Node::create();
+    auto inner = Node::create();
+    outside->addChild(inner);
+    EXPECT_EQ(outside->getScheduler(), nullptr);
+    outside->scheduleOnce("waits", note("outer"), 0.5f);
+    inner->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
+    h.advance(1.0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(inner->getPositionX(), 0);
+
+    scene->addChild(outside);
+    EXPECT_EQ(outside->getScheduler(), own);
+    EXPECT_EQ(inner->getScheduler(), own);
+    h.advance(1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer@90"}));
+    EXPECT_NEAR(inner->getPositionX(), 30, 1e-3);
+
+    outside->removeFromParent();
+    EXPECT_EQ(outside->getScheduler(), nullptr);
+    EXPECT_EQ(inner->getScheduler(), nullptr);
+}
+
 }  // namespace
