@@ -18,24 +18,24 @@ bool ParticleSetup::init() {
     return true;
 }
 
-void ParticleSetup::request(Pending& pending, const char* timer, void (ParticleSetup::*fire)(float), bool big,
-                            eng::Vec2 point, float delay) {
+template <auto Fire>
+void ParticleSetup::request(Pending& pending, bool big, eng::Vec2 point, float delay) {
     pending.big = big;
     pending.point = point;
-    if (isScheduled(timer)) return;  // the waiting call fires, with the newest flag and point
-    scheduleOnce(timer, [this, fire](float dt) { (this->*fire)(dt); }, delay);
+    if (isScheduled<Fire>()) return;  // the waiting call fires, with the newest flag and point
+    scheduleOnce<Fire>(delay);
 }
 
 void ParticleSetup::ResetParticle(bool big, eng::Vec2 point, float delay) {
-    request(reset_, "ResetTimer", &ParticleSetup::ResetTimer, big, point, delay);
+    request<&ParticleSetup::ResetTimer>(reset_, big, point, delay);
 }
 
 void ParticleSetup::ResetParticle1(bool big, eng::Vec2 point, float delay) {
-    request(reset1_, "ResetTimer1", &ParticleSetup::ResetTimer1, big, point, delay);
+    request<&ParticleSetup::ResetTimer1>(reset1_, big, point, delay);
 }
 
 void ParticleSetup::SoundParticle(bool flag, eng::Vec2 point, float delay) {
-    request(sound_, "SoundTimer1", &ParticleSetup::SoundTimer1, flag, point, delay);
+    request<&ParticleSetup::SoundTimer1>(sound_, flag, point, delay);
 }
 
 eng::ParticleSystem* ParticleSetup::burst(const std::string& file, eng::Vec2 position, int z, bool restart) {

@@ -46,8 +46,9 @@ private:
         bool big = false;
         eng::Vec2 point;
     };
-    void request(Pending& pending, const char* timer, void (ParticleSetup::*fire)(float), bool big, eng::Vec2 point,
-                 float delay);
+    // One pending timer per operation: Fire (ResetTimer, ResetTimer1 or SoundTimer1) under its own name.
+    template <auto Fire>
+    void request(Pending& pending, bool big, eng::Vec2 point, float delay);
     eng::ParticleSystem* burst(const std::string& file, eng::Vec2 position, int z, bool restart);
 
     Pending reset_;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.hpp"
@@ -24,6 +26,35 @@ class Scheduler;
 class Touch;
 
 using ActionPtr = std::shared_ptr<Action>;
+
+// The unqualified name of a member function given as a template argument, at compile time:
+// memberName<&Game::SpeakSound>() is "SpeakSound" (read from the compiler's own spelling of the
+// template argument, which GCC and Clang both write as "&Game::SpeakSound").
+template <auto Member>
+constexpr std::string_view memberName() {
+    std::string_view f = __PRETTY_FUNCTION__;
+    constexpr std::string_view key = "Member = ";
+    const auto at = f.find(key);
+    if (at == std::string_view::npos) return {};
+    f.remove_prefix(at + key.size());
+    f = f.substr(0, f.find_first_of(";]"));
+    const auto scope = f.rfind("::");
+    if (scope != std::string_view::npos) f.remove_prefix(scope + 2);
+    return f;
+}
+
+namespace detail {
+template <class M>
+struct MemberClass;
+template <class C, class R, class... A>
+struct MemberClass<R (C::*)(A...)> {
+    using type = C;
+};
+template <class C, class R, class... A>
+struct MemberClass<R (C::*)(A...) noexcept> {
+    using type = C;
+};
+}  // namespace detail
 
 inline constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max() - 1;
 inline constexpr int kInvalidTag = -1;
@@ -143,6 +174,26 @@ public:
     void unschedule(const std::string& name);
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& name) const;
+    // Timers named after the member they call, which is written once: scheduleOnce<&Game::Speak>(1.5f)
+    // calls Speak() (or Speak(dt)) in 1.5 s under the key "Speak", so logs, tests and unschedule
+    // speak the method's own name and the key cannot drift from it.
+    template <auto Member>
+    void scheduleOnce(float delay) {
+        scheduleOnce(std::string(memberKey<Member>()), memberCallback<Member>(), delay);
+    }
+    template <auto Member>
+    void schedule(float interval = 0, unsigned repeat = kRepeatForever, float delay = 0) {
+        schedule(std::string(memberKey<Member>()), memberCallback<Member>(), interval, repeat, delay);
+    }
+    template <auto Member>
+    void unschedule() {
+        unschedule(std::string(memberKey<Member>()));
+    }
+    template <auto Member>
+    bool isScheduled() const {
+        return isScheduled(std::string(memberKey<Member>()));
+    }
+
     // Calls the virtual update(dt) every frame under the name "update".
     void scheduleUpdate();
     void unscheduleUpdate();
@@ -176,6 +227,24 @@ public:
 
 protected:
     void setParent(Node* p) { parent_ = p; }
+
+    template <auto Member>
+    static constexpr std::string_view memberKey() {
+        constexpr std::string_view name = memberName<Member>();
+        static_assert(!name.empty(), "the compiler did not spell the member's name");
+        return name;
+    }
+    template <auto Member>
+    TimerCallback memberCallback() {
+        using C = typename detail::MemberClass<decltype(Member)>::type;
+        static_assert(std::is_base_of_v<Node, C>, "a timer calls a member of a node");
+        C* self = static_cast<C*>(this);
+        if constexpr (std::is_invocable_v<decltype(Member), C*, float>) {
+            return [self](float dt) { (self->*Member)(dt); };
+        } else {
+            return [self](float) { (self->*Member)(); };
+        }
+    }
     void insertChild(std::shared_ptr<Node> child);
 
     Vec2 position_;

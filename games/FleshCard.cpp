@@ -80,7 +80,7 @@ bool FleshCard::init() {
     Next_Word();
 
     startShipAnimations();
-    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
+    schedule<&FleshCard::DogRndAnimation>(1.0f);
 
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
 
@@ -303,8 +303,8 @@ void FleshCard::startShipAnimations() {
 void FleshCard::AfterLoading() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce("spaceship1_action", [this](float) { spaceship1_action(); }, 2.0f);
-    scheduleOnce("ResetSound", [this](float) { ResetSound(); }, 5.5f);
+    scheduleOnce<&FleshCard::spaceship1_action>(2.0f);
+    scheduleOnce<&FleshCard::ResetSound>(5.5f);
     runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, 5.0f)}));
 }
 
@@ -357,7 +357,7 @@ void FleshCard::pageCard(int newDirection, eng::Sprite* button) {
     const float in = newDirection == 0 ? 1500 : -500;
     card->runAction(eng::Sequence::create({eng::MoveTo::create(0.5f, atPos(out, 360)), eng::Place::create(atPos(in, 360)),
                                            eng::MoveTo::create(0.5f, atPos(500, 360))}));
-    scheduleOnce("Next_Word", [this](float) { Next_Word(); }, 0.5f);
+    scheduleOnce<&FleshCard::Next_Word>(0.5f);
 }
 
 void FleshCard::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
@@ -381,7 +381,7 @@ void FleshCard::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         } else if (voiceButton->getBoundingBox().containsPoint(p)) {
             if (cardIdle() && voiceButton->getNumberOfRunningActions() == 0 && !VocalPlay) {
                 eng::audio().playEffect("tap button.mp3");
-                scheduleOnce("sound_method", [this](float) { sound_method(); }, 0.15f);
+                scheduleOnce<&FleshCard::sound_method>(0.15f);
                 voiceButton->runAction(eng::Sequence::create(
                     {eng::ScaleTo::create(0.3f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.3f, 1.0f * SCALEXY())}));
             }
@@ -392,7 +392,7 @@ void FleshCard::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 helpButton()->runAction(eng::Sequence::create(
                     {eng::ScaleTo::create(0.1f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.1f, 1.0f * SCALEXY())}));
                 runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, 5.0f)}));
-                scheduleOnce("ResetSound", [this](float) { ResetSound(); }, 5.3f);
+                scheduleOnce<&FleshCard::ResetSound>(5.3f);
             }
         }
 
@@ -411,12 +411,12 @@ void FleshCard::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 
 void FleshCard::dogTapped() {
     dogBusy = true;
-    scheduleOnce("manageSND", [this](float) { manageSND(); }, 1.5f);
-    unschedule("DogRndAnimation");
+    scheduleOnce<&FleshCard::manageSND>(1.5f);
+    unschedule<&FleshCard::DogRndAnimation>();
     dog->setAnimation(0, "Tap_2", false);
     dogShadow->setAnimation(0, "Tap_2", false);
     eng::audio().playEffect("Dog.mp3");
-    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
+    schedule<&FleshCard::DogRndAnimation>(1.0f);
 }
 
 void FleshCard::DogRndAnimation() {
@@ -430,17 +430,17 @@ void FleshCard::DogRndAnimation() {
 
 void FleshCard::spaceship1_action() {
     spaceshipAction(0);
-    scheduleOnce("spaceship2_action", [this](float) { spaceship2_action(); }, 16.0f);
+    scheduleOnce<&FleshCard::spaceship2_action>(16.0f);
 }
 
 void FleshCard::spaceship2_action() {
     spaceshipAction(1);
-    scheduleOnce("spaceship3_action", [this](float) { spaceship3_action(); }, 16.0f);
+    scheduleOnce<&FleshCard::spaceship3_action>(16.0f);
 }
 
 void FleshCard::spaceship3_action() {
     spaceshipAction(2);
-    scheduleOnce("spaceship1_action", [this](float) { spaceship1_action(); }, 16.0f);
+    scheduleOnce<&FleshCard::spaceship1_action>(16.0f);
 }
 
 void FleshCard::spaceshipAction(int ship) {

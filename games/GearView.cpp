@@ -143,7 +143,7 @@ bool GearView::init() {
     buildCompletionLayer();
 
     startViewShrink();
-    scheduleOnce("AfterSomeTiemSet", [this](float) { AfterSomeTiemSet(); }, 2.0f);
+    scheduleOnce<&GearView::AfterSomeTiemSet>(2.0f);
     scheduleAfterLoading();
 
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
@@ -396,9 +396,9 @@ void GearView::AfterLoading() {
     if (auto* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, kInstructionSeconds)}));
-    scheduleOnce("touchStart", [this](float) { touchStart(); }, 7.5f);
-    scheduleOnce("HintCall", [this](float) { HintCall(); }, 7.5f);
-    scheduleOnce("ResetSound", [this](float) { ResetSound(); }, 7.5f);
+    scheduleOnce<&GearView::touchStart>(7.5f);
+    scheduleOnce<&GearView::HintCall>(7.5f);
+    scheduleOnce<&GearView::ResetSound>(7.5f);
 }
 
 void GearView::touchStart() { dragState = kDragFree; }
@@ -420,7 +420,7 @@ void GearView::ScoreIcrement() {
                          atPos(385, 1100));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.6f);
+    scheduleOnce<&GearView::ChangeScoreText>(0.6f);
 }
 
 void GearView::ChangeScoreText() {
@@ -431,7 +431,7 @@ void GearView::ChangeScoreText() {
 void GearView::phase_complete() {
     if (placed <= kSlots - 1) return;
     helpBusy = true;
-    unschedule("ResetSound");
+    unschedule<&GearView::ResetSound>();
     if (auto* panel = settingPanel()) panel->OpenSettingPanel();
     completionLayer->runAction(eng::EaseElasticOut::create(eng::ScaleTo::create(1.0f, 1.0f)));
     nextButton->runAction(eng::RepeatForever::create(
@@ -450,7 +450,7 @@ void GearView::helpTapped() {
     helpButton()->runAction(eng::Sequence::create({eng::ScaleTo::create(0.1f, 0.9f), eng::ScaleTo::create(0.1f, 1.0f)}));
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.2f), SoundAction::create(kInstructions, kInstructionSeconds)}));
-    scheduleOnce("ResetSound", [this](float) { ResetSound(); }, 7.5f);
+    scheduleOnce<&GearView::ResetSound>(7.5f);
 }
 
 void GearView::nextTapped() {
@@ -565,7 +565,7 @@ void GearView::tradeWordGears(int a, int b) {
 void GearView::placeGear(int k) {
     eng::audio().playEffect("put sound.mp3");
     runAction(eng::Sequence::create({eng::DelayTime::create(0.1f), SoundAction::create("Gear move.mp3", 1.5f)}));
-    scheduleOnce("GoodAppriciation", [this](float) { GoodAppriciation(); }, 0.2f);
+    scheduleOnce<&GearView::GoodAppriciation>(0.2f);
 
     dragState = kDragBlocked;
     draggingTouch = -1;
@@ -581,10 +581,10 @@ void GearView::placeGear(int k) {
     bigGears[k]->runAction(eng::Repeat::create(eng::RotateBy::create(0.7f, turnDegrees(k)), 2));
 
     ++placed;
-    scheduleOnce("phase_complete", [this](float) { phase_complete(); }, 4.0f);
+    scheduleOnce<&GearView::phase_complete>(4.0f);
     if (placed > kSlots - 1) {
         helpBusy = true;
-        unschedule("ResetSound");
+        unschedule<&GearView::ResetSound>();
     }
 
     flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.2f, 1.0f), eng::MoveTo::create(0.5f, atPos(512, 550)), 0.2f,

@@ -99,7 +99,7 @@ bool Phase_3::init() {
     buildLayout();
     if (!settingPanel()) return false;
 
-    scheduleOnce("createBingo_lbl", [this](float) { createBingo_lbl(); }, 2.0f);
+    scheduleOnce<&Phase_3::createBingo_lbl>(2.0f);
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
     startViewShrink();
     scheduleAfterLoading();
@@ -246,7 +246,7 @@ void Phase_3::createBingo_lbl() {
     puppy->setScale(-0.25f * POSX(), 0.25f * POSY());
     dog = puppy.get();
     addChild(puppy, 1);
-    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
+    schedule<&Phase_3::DogRndAnimation>(1.0f);
 
     // The board and its cells, each with its word.
     auto back = eng::Sprite::create("Phase3_Panel_Back_Part.png");
@@ -271,7 +271,7 @@ void Phase_3::createBingo_lbl() {
             cell->addChild(word, 7);
         }
 
-    scheduleOnce("AlianCreat", [this](float) { AlianCreat(); }, 1.0f);
+    scheduleOnce<&Phase_3::AlianCreat>(1.0f);
 }
 
 void Phase_3::AlianCreat() {
@@ -293,7 +293,7 @@ void Phase_3::AlianCreat() {
         monsters[n - 1] = monster.get();
         addChild(monster, 1);
     }
-    scheduleOnce("monstarIdealEyeblink", [this](float) { monstarIdealEyeblink(); }, 1.0f);
+    scheduleOnce<&Phase_3::monstarIdealEyeblink>(1.0f);
 }
 
 void Phase_3::monstarIdealEyeblink() {
@@ -303,7 +303,7 @@ void Phase_3::monstarIdealEyeblink() {
         queue(monsters[n - 1], name);
         queue(monsterShadows[n - 1], name);
     }
-    scheduleOnce("monstarIdeal", [this](float) { monstarIdeal(); }, 1.0f);
+    scheduleOnce<&Phase_3::monstarIdeal>(1.0f);
 }
 
 void Phase_3::monstarIdeal() {
@@ -312,7 +312,7 @@ void Phase_3::monstarIdeal() {
         queue(monsters[n - 1], name);
         queue(monsterShadows[n - 1], name);
     }
-    scheduleOnce("monstarIdealEyeblink", [this](float) { monstarIdealEyeblink(); }, 1.0f);
+    scheduleOnce<&Phase_3::monstarIdealEyeblink>(1.0f);
 }
 
 void Phase_3::DogRndAnimation() {
@@ -328,7 +328,7 @@ void Phase_3::DogRndAnimation() {
 void Phase_3::AfterLoading() {
     frameAfterLoading();
     if (SettingPanel* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce("HelpVoiceManage", [this](float) { HelpVoiceManage(); }, 5.5f);
+    scheduleOnce<&Phase_3::HelpVoiceManage>(5.5f);
     LastPoup();
     runAction(eng::Sequence::create({SoundAction::create(kInstructions, 5.5f), eng::CallFunc::create([this] { SpeakSound(); })}));
 }
@@ -460,19 +460,19 @@ void Phase_3::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 void Phase_3::tapCell(int row, int column) {
     touchLock = true;
     cellCheckRunning = true;
-    scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 1.0f);
+    scheduleOnce<&Phase_3::manageToouchSND>(1.0f);
     tappedRow = row;
     tappedColumn = column;
     tappedX = static_cast<int>(cells[row][column]->getPositionX());
     tappedY = static_cast<int>(cells[row][column]->getPositionY());
     monsterNumber = 4 * row + column + 1;
     eng::audio().playEffect("tap button.mp3");
-    scheduleOnce("CheckLblAndVoice", [this](float) { CheckLblAndVoice(); }, 0.2f);
+    scheduleOnce<&Phase_3::CheckLblAndVoice>(0.2f);
 }
 
 void Phase_3::tapVoiceButton() {
     touchLock = true;
-    scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 0.5f);
+    scheduleOnce<&Phase_3::manageToouchSND>(0.5f);
     voiceButton->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.2f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.5f, 1.0f * SCALEXY())}));
     speakPendingWord();
@@ -480,12 +480,12 @@ void Phase_3::tapVoiceButton() {
 
 void Phase_3::tapDog() {
     touchLock = true;
-    scheduleOnce("manageToouchSND", [this](float) { manageToouchSND(); }, 1.5f);
-    unschedule("DogRndAnimation");
+    scheduleOnce<&Phase_3::manageToouchSND>(1.5f);
+    unschedule<&Phase_3::DogRndAnimation>();
     dog->setAnimation(1, "Tap_2", false);
     dogShadow->setAnimation(1, "Tap_2", false);
     eng::audio().playEffect("Dog.mp3");
-    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, 1.0f);
+    schedule<&Phase_3::DogRndAnimation>(1.0f);
 }
 
 void Phase_3::tapHelpButton() {
@@ -493,7 +493,7 @@ void Phase_3::tapHelpButton() {
         {eng::ScaleTo::create(0.1f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.1f, 1.0f * SCALEXY())}));
     eng::audio().playEffect("tap button.mp3");
     helpBusy = true;
-    scheduleOnce("HelpVoiceManage", [this](float) { HelpVoiceManage(); }, 5.5f);
+    scheduleOnce<&Phase_3::HelpVoiceManage>(5.5f);
     eng::audio().playEffect(kInstructions);
 }
 
@@ -542,7 +542,7 @@ void Phase_3::CheckLblAndVoice() {
     CheckRowDone();
     ENG_LOGD(kTag, "MOnster====%d", monsterNumber);
     eng::audio().playEffect(eng::formatv("monster_%d.mp3", monsterNumber));
-    scheduleOnce("RightAppriciation", [this](float) { RightAppriciation(); }, 0.2f);
+    scheduleOnce<&Phase_3::RightAppriciation>(0.2f);
 }
 
 void Phase_3::RightAppriciation() { playFullPraise(); }
@@ -579,7 +579,7 @@ void Phase_3::bingoAt(int line) {
     bingo = true;
     bingoLine = line;
     ENG_LOGD(kTag, "%d Row Done.....", line + 1);
-    scheduleOnce("ChkDoneBingo", [this](float) { ChkDoneBingo(); }, 0.5f);
+    scheduleOnce<&Phase_3::ChkDoneBingo>(0.5f);
 }
 
 void Phase_3::CheckRowDone() {
@@ -601,7 +601,7 @@ void Phase_3::CheckColumn() {
         return;
     }
     for (int& n : openPerColumn) n = 0;
-    scheduleOnce("SpeakSound", [this](float) { SpeakSound(); }, 2.0f);
+    scheduleOnce<&Phase_3::SpeakSound>(2.0f);
 }
 
 void Phase_3::ChkDoneBingo() {
@@ -612,7 +612,7 @@ void Phase_3::ChkDoneBingo() {
     // The line grows along its length.
     line->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.5f), eng::EaseElasticOut::create(eng::ScaleTo::create(0.5f, POSX(), POSY()), 1.0f)}));
-    scheduleOnce("LastPopUpOpen", [this](float) { LastPopUpOpen(); }, 3.0f);
+    scheduleOnce<&Phase_3::LastPopUpOpen>(3.0f);
 }
 
 // --- the end of the game ---------------------------------------------------------------------------------
@@ -620,13 +620,13 @@ void Phase_3::ChkDoneBingo() {
 void Phase_3::LastPopUpOpen() {
     eng::audio().setBackgroundMusicVolume(0);
     helpBusy = true;
-    unschedule("HelpVoiceManage");
+    unschedule<&Phase_3::HelpVoiceManage>();
     nextButton->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 2.0f)})));
     popup->setPositionX(0);
     eng::audio().playEffect("ZOMBIE MUSIC.mp3", true);
-    scheduleOnce("PhaseComplate", [this](float) { PhaseComplate(); }, 1.0f);
-    schedule("lastObjIdealEyeblink", [this](float) { lastObjIdealEyeblink(); }, 1.0f);
+    scheduleOnce<&Phase_3::PhaseComplate>(1.0f);
+    schedule<&Phase_3::lastObjIdealEyeblink>(1.0f);
 }
 
 void Phase_3::lastObjIdealEyeblink() {
@@ -649,7 +649,7 @@ void Phase_3::ScoreIcrement3() {
                          atPos(385, 1100));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
+    scheduleOnce<&Phase_3::ChangeScoreText>(0.9f);
 }
 
 void Phase_3::ChangeScoreText() {

@@ -67,12 +67,12 @@ bool Phase_4::init() {
     drawCount = 0;
     speakersReady = speakerChosen = checking = speakerCooldown = false;
     helpBusy = true;
-    scheduleOnce("HelpVoiceManag4", [this](float) { HelpVoiceManag4(); }, 4.0f);
+    scheduleOnce<&Phase_4::HelpVoiceManag4>(4.0f);
     score = 0;
 
     // 2. Background, buttons, completion, sky; the sun moves every second.
     buildScene();
-    schedule("RandomSunAnimation", [this](float) { RandomSunAnimation(); }, 1.0f);
+    schedule<&Phase_4::RandomSunAnimation>(1.0f);
 
     // 3. The two particle layers and the panel, out of sight; its next-game button sits 100 below
     // the gear and the previous-game button 50 below that.
@@ -118,7 +118,7 @@ bool Phase_4::init() {
 
     // 6. View shrink; the house at 1.5 s; the start at 5 s.
     startViewShrink();
-    scheduleOnce("RandomSet", [this](float) { RandomSet(); }, 1.5f);
+    scheduleOnce<&Phase_4::RandomSet>(1.5f);
     scheduleAfterLoading();
     return true;
 }
@@ -297,7 +297,7 @@ void Phase_4::buildScore() {
 void Phase_4::AfterLoading() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce("openWindowAction", [this](float) { openWindowAction(); }, 1.0f);
+    scheduleOnce<&Phase_4::openWindowAction>(1.0f);
     runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, 4.0f)}));
 }
 
@@ -442,7 +442,7 @@ void Phase_4::setShutterColour(int i, bool green) {
 void Phase_4::openWindowAction() {
     eng::audio().playEffect("Text window open.mp3");
     for (int i = 0; i < kColumns; ++i) openWindow(i);
-    scheduleOnce("WindowAction", [this](float) { WindowAction(); }, 3.0f);
+    scheduleOnce<&Phase_4::WindowAction>(3.0f);
 }
 
 void Phase_4::WindowAction() {
@@ -487,7 +487,7 @@ void Phase_4::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             for (int i = 0; i < kColumns; ++i) {
                 if (!speakers[i] || SpeakerVoice[i] == 0 || !speakers[i]->getBoundingBox().containsPoint(p)) continue;
                 speakerCooldown = true;
-                scheduleOnce("manageTouch", [this](float) { manageTouch(); }, 0.5f);
+                scheduleOnce<&Phase_4::manageTouch>(0.5f);
                 speakerChosen = true;
                 selectedWord = SpeakerVoice[i];
                 selectedSpeaker = i;
@@ -508,7 +508,7 @@ void Phase_4::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 openedWord = windowWord[i];
                 eng::audio().playEffect("Text window open.mp3");
                 openWindow(i);
-                scheduleOnce("CheckEqualOrNot", [this](float) { CheckEqualOrNot(); }, 1.0f);
+                scheduleOnce<&Phase_4::CheckEqualOrNot>(1.0f);
                 break;
             }
         }
@@ -519,13 +519,13 @@ void Phase_4::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             helpButton()->runAction(eng::Sequence::create(
                 {eng::ScaleTo::create(0.3f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.3f, SCALEXY())}));
             helpBusy = true;
-            scheduleOnce("HelpVoiceManag4", [this](float) { HelpVoiceManag4(); }, 4.0f);
+            scheduleOnce<&Phase_4::HelpVoiceManag4>(4.0f);
             eng::audio().playEffect(kInstructions);
         }
 
         // 5. NEXT, once the train music plays: a new game.
         if (nextButton->getBoundingBox().containsPoint(p) && nextReady) {
-            unschedule("StopComtileSnd");
+            unschedule<&Phase_4::StopComtileSnd>();
             replayAfterTap();  // sound effects, the panel menu's touches and ours off; ReplayeViwe in 0.3 s
             eng::audio().playEffect("tap button.mp3");
         }
@@ -562,14 +562,14 @@ void Phase_4::CheckEqualOrNot() {
         closeWindow(w);
         flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f * POSX(), 1.0f * POSY()),
                       eng::MoveTo::create(1.0f, atPos(512 - I5_Width, 550)), 0.5f, [this] { ScoreIcrement(); });
-        scheduleOnce("AfterCheckWright", [this](float) { AfterCheckWright(); }, 0.5f);
+        scheduleOnce<&Phase_4::AfterCheckWright>(0.5f);
     } else {
         eng::audio().playEffect("wrong tap.mp3");
         speakers[s]->setTexture(kSpeakerWrong);
         wrongMarks[0]->setPosition(speakers[s]->getPosition());
         wrongMarks[1]->setPosition(windowBacks[w]->getPosition());
         redWindow->setPosition(windowBacks[w]->getPosition());
-        scheduleOnce("AfterCheckWrong", [this](float) { AfterCheckWrong(); }, 0.5f);
+        scheduleOnce<&Phase_4::AfterCheckWrong>(0.5f);
     }
 }
 
@@ -584,7 +584,7 @@ void Phase_4::AfterCheckWright() {
     for (int v : SpeakerVoice)
         if (v != 0) return;
     if (auto* particles = particleLayer(0)) particles->ResetParticle1(true, eng::Vec2(512, 384), 0.2f);
-    scheduleOnce("ComplatePhse", [this](float) { ComplatePhse(); }, 0.5f);
+    scheduleOnce<&Phase_4::ComplatePhse>(0.5f);
 }
 
 void Phase_4::AfterCheckWrong() {
@@ -603,7 +603,7 @@ void Phase_4::ScoreIcrement() {
                          eng::MoveTo::create(0.6f, atPos(104 - I5_Width, 740)), atPos(385, 1100));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
+    scheduleOnce<&Phase_4::ChangeScoreText>(0.9f);
 }
 
 void Phase_4::ChangeScoreText() {
@@ -615,7 +615,7 @@ void Phase_4::ChangeScoreText() {
 
 void Phase_4::ComplatePhse() {
     helpBusy = true;
-    unschedule("HelpVoiceManag4");
+    unschedule<&Phase_4::HelpVoiceManag4>();
 
     completionBackdrop->setVisible(true);
     nextButton->runAction(eng::RepeatForever::create(
@@ -625,8 +625,8 @@ void Phase_4::ComplatePhse() {
     buildTrain();
     train->runAction(eng::MoveTo::create(19.0f, {0, train->getPositionY()}));
 
-    scheduleOnce("StopComtileSnd", [this](float) { StopComtileSnd(); }, 2.0f);
-    scheduleOnce("PhaseDone", [this](float) { PhaseDone(); }, 19.0f);
+    scheduleOnce<&Phase_4::StopComtileSnd>(2.0f);
+    scheduleOnce<&Phase_4::PhaseDone>(19.0f);
 }
 
 void Phase_4::buildTrain() {

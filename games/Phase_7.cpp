@@ -73,7 +73,7 @@ bool Phase_7::init() {
     for (int& d : timerDigits) d = 0;
     drawn_ = SlotList(kPairs);
     helpBusy = true;
-    scheduleOnce("HelpVoiceManage7", [this](float) { HelpVoiceManage7(); }, 3.5f);
+    scheduleOnce<&Phase_7::HelpVoiceManage7>(3.5f);
 
     const float W = My_ScreenSize.width, H = My_ScreenSize.height;
 
@@ -115,7 +115,7 @@ bool Phase_7::init() {
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
 
     startViewShrink();
-    scheduleOnce("AfterSomeTime", [this](float) { AfterSomeTime(); }, 1.5f);
+    scheduleOnce<&Phase_7::AfterSomeTime>(1.5f);
     scheduleAfterLoading();
     return true;
 }
@@ -334,8 +334,8 @@ void Phase_7::AfterLoading() {
     frameAfterLoading();
     if (SettingPanel* panel = settingPanel())
         panel->setPosition(panel->getPositionX() - static_cast<float>(I5_Width), panel->getPositionY() - 50 * POSY());
-    scheduleOnce("Entry_Effetc_Cards", [this](float) { Entry_Effetc_Cards(); }, 0.5f);
-    schedule("TimeIncrement", [this](float) { TimeIncrement(); }, 1.0f);
+    scheduleOnce<&Phase_7::Entry_Effetc_Cards>(0.5f);
+    schedule<&Phase_7::TimeIncrement>(1.0f);
 }
 
 void Phase_7::Entry_Effetc_Cards() {
@@ -345,7 +345,7 @@ void Phase_7::Entry_Effetc_Cards() {
         backs[i]->runAction(eng::Sequence::create(
             {eng::DelayTime::create(0.1f * static_cast<float>(i)), eng::MoveTo::create(0.2f, cardPlace(i))}));
     }
-    scheduleOnce("Start_Pahse", [this](float) { Start_Pahse(); }, 1.2f);
+    scheduleOnce<&Phase_7::Start_Pahse>(1.2f);
 }
 
 void Phase_7::Start_Pahse() {
@@ -385,7 +385,7 @@ int Phase_7::cardAt(eng::Vec2 p) const {
 
 void Phase_7::takeFirstCard(int card) {
     setTouchEnabled(false);
-    scheduleOnce("TouchOn", [this](float) { TouchOn(); }, 0.25f);
+    scheduleOnce<&Phase_7::TouchOn>(0.25f);
     eng::audio().playEffect("tap button.mp3");
     firstCard = card;
     firstWord = cardWord[card];
@@ -399,13 +399,13 @@ void Phase_7::takeFirstCard(int card) {
 
 void Phase_7::takeSecondCard(int card) {
     setTouchEnabled(false);
-    scheduleOnce("TouchOn", [this](float) { TouchOn(); }, 0.25f);
+    scheduleOnce<&Phase_7::TouchOn>(0.25f);
     eng::audio().playEffect("tap button.mp3");
     secondCard = card;
     secondWord = cardWord[card];
     turnFaceUp(card);
-    if (cardsMatch(firstCard, secondCard)) scheduleOnce("wordVocal", [this](float) { wordVocal(); }, 0.1f);
-    scheduleOnce("CompareBothSelectde", [this](float) { CompareBothSelectde(); }, 0.5f);
+    if (cardsMatch(firstCard, secondCard)) scheduleOnce<&Phase_7::wordVocal>(0.1f);
+    scheduleOnce<&Phase_7::CompareBothSelectde>(0.5f);
 }
 
 void Phase_7::wordVocal() {
@@ -420,7 +420,7 @@ void Phase_7::wrongAppriciation() { playFullCorrection(); }
 void Phase_7::CompareBothSelectde() {
     if (firstCard < 0 || secondCard < 0) return;
     if (cardsMatch(firstCard, secondCard)) {
-        scheduleOnce("GoodAppriciation", [this](float) { GoodAppriciation(); }, 0.2f);
+        scheduleOnce<&Phase_7::GoodAppriciation>(0.2f);
         stopWobble(firstCard);
         for (int card : {firstCard, secondCard}) {
             fronts[card]->runAction(eng::ScaleTo::create(0.2f, 0));
@@ -430,18 +430,18 @@ void Phase_7::CompareBothSelectde() {
         particles[1]->ResetParticle1(true, fronts[secondCard]->getPosition(), 0.2f);
         flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(0.5f, atPos(512 - I5_Width, 550)), 0.5f,
                       [this] { ScoreIcrement(); });
-        scheduleOnce("Reset_Cads_Var", [this](float) { Reset_Cads_Var(); }, 1.5f);
+        scheduleOnce<&Phase_7::Reset_Cads_Var>(1.5f);
         ++pairsFound;
         if (pairsFound == kPairs) {
             helpBusy = true;
-            scheduleOnce("Phase_Complate", [this](float) { Phase_Complate(); }, 2.5f);
+            scheduleOnce<&Phase_7::Phase_Complate>(2.5f);
         }
     } else {
-        scheduleOnce("wrongAppriciation", [this](float) { wrongAppriciation(); }, 0.1f);
+        scheduleOnce<&Phase_7::wrongAppriciation>(0.1f);
         stopWobble(firstCard);
         turnFaceDown(firstCard);
         turnFaceDown(secondCard);
-        scheduleOnce("Reset_Cads_Var", [this](float) { Reset_Cads_Var(); }, 0.3f);
+        scheduleOnce<&Phase_7::Reset_Cads_Var>(0.3f);
     }
 }
 
@@ -461,7 +461,7 @@ void Phase_7::ScoreIcrement() {
                          atPos(385, 1100));
     score += kPointsPerPair;
     splitDigits(score, scoreDigits);
-    scheduleOnce("ChangeScoreText", [this](float) { ChangeScoreText(); }, 0.9f);
+    scheduleOnce<&Phase_7::ChangeScoreText>(0.9f);
 }
 
 void Phase_7::ChangeScoreText() {
@@ -473,7 +473,7 @@ void Phase_7::TimeIncrement() {
     ++seconds;
     splitDigits(seconds, timerDigits);
     TimerTextChange();
-    if (seconds > kTimerLast) unschedule("TimeIncrement");
+    if (seconds > kTimerLast) unschedule<&Phase_7::TimeIncrement>();
 }
 
 void Phase_7::TimerTextChange() {
@@ -482,7 +482,7 @@ void Phase_7::TimerTextChange() {
 
 void Phase_7::Phase_Complate() {
     helpBusy = true;
-    unschedule("HelpVoiceManage7");
+    unschedule<&Phase_7::HelpVoiceManage7>();
 
     nextButton->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 2.0f)})));
@@ -497,7 +497,7 @@ void Phase_7::Phase_Complate() {
     }
     particles[0]->ResetParticle(true, eng::Vec2(512, 384), 1.0f);
 
-    unschedule("TimeIncrement");
+    unschedule<&Phase_7::TimeIncrement>();
     eng::audio().playEffect("Well Done Cheer.mp3");
 }
 
@@ -519,7 +519,7 @@ void Phase_7::helpTapped() {
     helpButton()->runAction(
         eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.3f, SCALEXY())}));
     helpBusy = true;
-    scheduleOnce("HelpVoiceManage7", [this](float) { HelpVoiceManage7(); }, 2.0f);
+    scheduleOnce<&Phase_7::HelpVoiceManage7>(2.0f);
     eng::audio().playEffect(kInstructions);
 }
 

@@ -87,7 +87,7 @@ bool phase1::init() {
 
     buildLayout();
 
-    scheduleAfterLoading("background_create", [this] { background_create(); });
+    scheduleAfterLoading<&phase1::background_create>();
     startViewShrink();
     return true;
 }
@@ -322,17 +322,17 @@ void phase1::background_create() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPosition(panel->getPositionX() - I5_Width, panel->getPositionY() - 50);
     setTouchEnabled(false);
-    scheduleOnce("set_touch", [this](float) { set_touch(); }, 4.6f);
+    scheduleOnce<&phase1::set_touch>(4.6f);
     var_touch_case = eng::store().getIntegerForKey(kKeyVarTouchCase);
-    scheduleOnce("first_vocal", [this](float) { first_vocal(); }, 0.8f);
+    scheduleOnce<&phase1::first_vocal>(0.8f);
 }
 
 void phase1::first_vocal() {
     voiceEffectId = eng::audio().playEffect(kInstructions);
     if (firstPrompt == 1) {
         firstPrompt = 0;
-        scheduleOnce("random_sound_generate", [this](float) { random_sound_generate(); }, 3.8f);
-        scheduleOnce("panel_open_animation", [this](float) { panel_open_animation(); }, 4.1f);
+        scheduleOnce<&phase1::random_sound_generate>(3.8f);
+        scheduleOnce<&phase1::panel_open_animation>(4.1f);
     }
 }
 
@@ -344,7 +344,7 @@ void phase1::random_sound_generate() {
     puff->setVisible(false);
     voice.setSoundFlag(1);
     if (totalRight > 11) return;  // the game is over
-    unschedule("sound_play_continuous");
+    unschedule<&phase1::sound_play_continuous>();
 
     RandomWord_type = randomFromOne(kWordTypeCount);
     CheckType_lockOrNot();
@@ -443,18 +443,18 @@ void phase1::SetFontSize() {
 }
 
 void phase1::get_load() {
-    scheduleOnce("word_vocal", [this](float) { word_vocal(); }, 1.0f);
-    schedule("sound_play_continuous", [this](float) { sound_play_continuous(); }, 6.5f);
+    scheduleOnce<&phase1::word_vocal>(1.0f);
+    schedule<&phase1::sound_play_continuous>(6.5f);
 }
 
 void phase1::word_vocal() {
     talk_animation();
-    scheduleOnce("play_sound", [this](float) { play_sound(); }, 0.5f);
+    scheduleOnce<&phase1::play_sound>(0.5f);
 }
 
 void phase1::sound_play_continuous() {
     talk_animation();
-    scheduleOnce("play_sound", [this](float) { play_sound(); }, 0.5f);
+    scheduleOnce<&phase1::play_sound>(0.5f);
 }
 
 // The voice button, the help button and the machine can be tapped during the loading phase, before
@@ -501,8 +501,8 @@ void phase1::panel_close() {
 }
 
 void phase1::all_panel_close() {
-    scheduleOnce("random_sound_generate", [this](float) { random_sound_generate(); }, 1.4f);
-    scheduleOnce("panel_open_animation", [this](float) { panel_open_animation(); }, 2.5f);
+    scheduleOnce<&phase1::random_sound_generate>(1.4f);
+    scheduleOnce<&phase1::panel_open_animation>(2.5f);
     for (int door = 1; door <= kDoors; ++door) {
         if (!doorInLevel(door)) continue;
         const uint8_t state = doorPanels[door - 1]->getOpacity();
@@ -515,9 +515,9 @@ void phase1::all_panel_close() {
 // column folds away, and the NEXT button comes.
 void phase1::celebrate() {
     eng::audio().playEffect("Great Cheer.mp3");
-    unschedule("random_sound_generate");
-    unschedule("sound_play_continuous");
-    unschedule("panel_open_animation");
+    unschedule<&phase1::random_sound_generate>();
+    unschedule<&phase1::sound_play_continuous>();
+    unschedule<&phase1::panel_open_animation>();
     for (int i = 0; i < kDoors; ++i) {
         doorWords[i]->setVisible(false);
         doorPraise[i]->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), opacityTo(255)}));
@@ -529,7 +529,7 @@ void phase1::celebrate() {
         const float wait = static_cast<float>(3 - (k + 2) % 3) * 0.2f;
         sideBoxes[k - 1]->runAction(eng::Sequence::create({eng::DelayTime::create(wait), eng::ScaleTo::create(0.5f, 0)}));
     }
-    scheduleOnce("level_complete_particle", [this](float) { level_complete_particle(); }, 0.5f);
+    scheduleOnce<&phase1::level_complete_particle>(0.5f);
 }
 
 // --- answers ----------------------------------------------------------------------------------------
@@ -540,7 +540,7 @@ void phase1::rightAnswer(int door) {
     puff->setVisible(true);
     eng::audio().stopEffect(voiceEffectId);
     voice.setSoundFlag(1);
-    unschedule("sound_play_continuous");
+    unschedule<&phase1::sound_play_continuous>();
 
     eng::Sprite* mark = doorMarks[door - 1];
     mark->setTexture("p1_righ-tbutton.png");
@@ -548,17 +548,17 @@ void phase1::rightAnswer(int door) {
     mark->setOpacity(255);
 
     setTouchEnabled(false);
-    scheduleOnce("set_touch", [this](float) { set_touch(); }, 3.5f);
+    scheduleOnce<&phase1::set_touch>(3.5f);
 
     ++foundInLevel;
     if (rightWord >= 1 && rightWord < 99) used[rightWord] = 1;
     ++totalRight;
 
-    scheduleOnce("level_complete_method", [this](float) { level_complete_method(); }, 0);
-    scheduleOnce("side_panel_lable_change", [this](float) { side_panel_lable_change(); }, 0);
-    scheduleOnce("all_panel_close", [this](float) { all_panel_close(); }, 0.5f);
-    scheduleOnce("sound_play_continuous", [this](float) { sound_play_continuous(); }, 0.01f);
-    scheduleOnce("appreciation", [this](float) { appreciation(); }, 1.1f);
+    scheduleOnce<&phase1::level_complete_method>(0);
+    scheduleOnce<&phase1::side_panel_lable_change>(0);
+    scheduleOnce<&phase1::all_panel_close>(0.5f);
+    scheduleOnce<&phase1::sound_play_continuous>(0.01f);
+    scheduleOnce<&phase1::appreciation>(1.1f);
 
     plusFive->setString("+5");
     plusFive->setFontSize(120);
@@ -573,8 +573,8 @@ void phase1::wrongAnswer(int door) {
     mark->setVisible(true);
     mark->setOpacity(255);
     doorPanels[door - 1]->setOpacity(kDoorTappedWrong);
-    scheduleOnce("panel_close", [this](float) { panel_close(); }, 0.1f);
-    scheduleOnce("wrong_appreciation", [this](float) { wrong_appreciation(); }, 0.01f);
+    scheduleOnce<&phase1::panel_close>(0.1f);
+    scheduleOnce<&phase1::wrong_appreciation>(0.01f);
 }
 
 void phase1::appreciation() {
@@ -596,7 +596,7 @@ void phase1::incremntScore() {
     splitDigits(score, scoreDigits);
     particles->ResetParticle(false, scoreBoxes[1]->getPosition(), 0.002f);
     puff->setVisible(false);
-    scheduleOnce("score_lable_change", [this](float) { score_lable_change(); }, 0.9f);
+    scheduleOnce<&phase1::score_lable_change>(0.9f);
 }
 
 void phase1::score_lable_change() {
@@ -620,7 +620,7 @@ void phase1::side_panel_lable_change() {
 void phase1::level_2_come() {
     levelPopup->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeIn::create(0.3f)}));
     setTouchEnabled(false);
-    scheduleOnce("set_touch", [this](float) { set_touch(); }, 0.7f);
+    scheduleOnce<&phase1::set_touch>(0.7f);
     level = 2;
     eng::audio().playEffect("cheer claping.mp3");
     levelPopup->runAction(
@@ -633,8 +633,8 @@ void phase1::level_2_come() {
 
 void phase1::level_complete_method() {
     if (totalRight != kWordsPerGame) return;
-    unschedule("random_sound_generate");
-    unschedule("level_2_come");
+    unschedule<&phase1::random_sound_generate>();
+    unschedule<&phase1::level_2_come>();
     totalRight = 13;
 }
 
@@ -651,7 +651,7 @@ void phase1::level_complete_particle() {
         shown->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f), opacityTo(255)}));
     nextButton->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 2.0f)})));
-    scheduleOnce("set_touch", [this](float) { set_touch(); }, 0.5f);
+    scheduleOnce<&phase1::set_touch>(0.5f);
 }
 
 // --- the machine ------------------------------------------------------------------------------------
@@ -684,33 +684,33 @@ eng::Vec2 phase1::inDoorLayer(const eng::Touch* touch) const { return doorLayer-
 
 void phase1::voiceButtonTapped() {
     eng::audio().stopEffect(wordEffectId);
-    schedule("sound_play_continuous", [this](float) { sound_play_continuous(); }, 6.0f);
+    schedule<&phase1::sound_play_continuous>(6.0f);
     voiceButton->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.3f, 1.3f), eng::ScaleTo::create(0.3f, 1.2f), eng::FadeTo::create(1.5f, 255)}));
     talk_animation();
-    scheduleOnce("mike_sound_play", [this](float) { mike_sound_play(); }, 0.5f);
+    scheduleOnce<&phase1::mike_sound_play>(0.5f);
 }
 
 void phase1::helpButtonTapped() {
     eng::audio().stopEffect(wordEffectId);
     eng::audio().playEffect("tap button.mp3");
-    schedule("sound_play_continuous", [this](float) { sound_play_continuous(); }, 5.0f);
+    schedule<&phase1::sound_play_continuous>(5.0f);
     helpButton()->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.3f, 1.3f), eng::ScaleTo::create(0.3f, 1.0f), eng::FadeTo::create(3.0f, 255)}));
     first_vocal();
 }
 
 void phase1::machineTapped() {
-    unschedule("sound_play_continuous");
+    unschedule<&phase1::sound_play_continuous>();
     eng::audio().stopEffect(wordEffectId);
     tap_animation();
-    scheduleOnce("play_sound", [this](float) { play_sound(); }, 1.8f);
+    scheduleOnce<&phase1::play_sound>(1.8f);
     machineTapAllowed = 0;
-    scheduleOnce("animation_manage_method", [this](float) { animation_manage_method(); }, 3.5f);
+    scheduleOnce<&phase1::animation_manage_method>(3.5f);
     // Once the game is over the word is said once more, but its repetition does not start again:
     // it would go on under the celebration for as long as the screen stays.
     if (totalRight <= kWordsPerGame)
-        schedule("sound_play_continuous", [this](float) { sound_play_continuous(); }, 8.0f);
+        schedule<&phase1::sound_play_continuous>(8.0f);
 }
 
 void phase1::nextButtonTapped() {

@@ -138,7 +138,7 @@ bool phase5::init() {
     startPuppyMoves(1.0f);
 
     setTouchEnabled(false);
-    scheduleAfterLoading("background_create", [this] { background_create(); });
+    scheduleAfterLoading<&phase5::background_create>();
     startViewShrink();
     return true;
 }
@@ -402,14 +402,14 @@ void phase5::buildScene() {
 void phase5::background_create() {
     frameAfterLoading();
     if (SettingPanel* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce("first_vocal", [this](float) { first_vocal(); }, 0.1f);
+    scheduleOnce<&phase5::first_vocal>(0.1f);
 }
 
 void phase5::first_vocal() {
     eng::audio().playEffect(kInstructions, false);
     if (firstVocalPending == 1) {
         firstVocalPending = 0;
-        scheduleOnce("generate_lable", [this](float) { generate_lable(); }, 4.7f);
+        scheduleOnce<&phase5::generate_lable>(4.7f);
     }
 }
 
@@ -521,7 +521,7 @@ void phase5::generate_lable() {
     hintHand->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::MoveTo::create(1.0f, slotPos[0]), eng::Place::create(start)})));
 
-    scheduleOnce("main_lable_show", [this](float) { main_lable_show(); }, 0.5f);
+    scheduleOnce<&phase5::main_lable_show>(0.5f);
 }
 
 void phase5::pipe_scale_and_pos() {
@@ -564,13 +564,13 @@ void phase5::main_lable_show() {
     wordLabel->runAction(eng::Sequence::create(
         {eng::FadeTo::create(0.5f, 255), eng::DelayTime::create(2.1f), eng::FadeTo::create(0.5f, 0)}));
     wordSoundId = eng::audio().playEffect(currentWordSound(), false);
-    scheduleOnce("main_lable_hide", [this](float) { main_lable_hide(); }, 3.0f);
+    scheduleOnce<&phase5::main_lable_hide>(3.0f);
 }
 
 void phase5::main_lable_hide() {
     pipes[1]->setOpacity(0);
     windowLiquid->setOpacity(0);
-    scheduleOnce("set_touch", [this](float) { set_touch(); }, 1.5f);
+    scheduleOnce<&phase5::set_touch>(1.5f);
 }
 
 void phase5::set_touch() { setTouchEnabled(true); }
@@ -659,7 +659,7 @@ void phase5::pieceTouched(int piece) {
     // At most one letter sound per half second.
     if (letterSoundReady != 1) return;
     letterSoundReady = 0;
-    scheduleOnce("word_sound_method", [this](float) { word_sound_method(); }, 0.5f);
+    scheduleOnce<&phase5::word_sound_method>(0.5f);
     eng::audio().playEffect(letterSound(piece), false);
 }
 
@@ -696,8 +696,8 @@ void phase5::placePiece(int s, int i) {
     reorderChild(piece, target->getLocalZOrder());
     placedCount += 1;
     particles->ResetParticle(false, {target->getPositionX(), target->getPositionY() + 30 * POSY()}, 0.002f);
-    scheduleOnce("appreciation", [this](float) { appreciation(); }, 0.05f);
-    scheduleOnce("generate_lable_method_call", [this](float) { generate_lable_method_call(); }, 0.5f);
+    scheduleOnce<&phase5::appreciation>(0.05f);
+    scheduleOnce<&phase5::generate_lable_method_call>(0.5f);
     usedWord[static_cast<size_t>(wordIndex)] = 1;
     if (wordLength == 1) {
         // The piece goes; its letter stays, at the target.
@@ -759,7 +759,7 @@ void phase5::generate_lable_method_call() {
 
     placedCount = -1;
     setTouchEnabled(false);
-    scheduleOnce("liquid_animation1", [this](float) { liquid_animation1(); }, 1.0f);
+    scheduleOnce<&phase5::liquid_animation1>(1.0f);
 }
 
 void phase5::incremntScore() {
@@ -767,7 +767,7 @@ void phase5::incremntScore() {
                          eng::MoveTo::create(0.6f, atPos(104, 740 + I5_Height)), atPos(385, 1100 + I5_Height));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce("score_lable_change", [this](float) { score_lable_change(); }, 0.9f);
+    scheduleOnce<&phase5::score_lable_change>(0.9f);
 }
 
 void phase5::score_lable_change() {
@@ -873,7 +873,7 @@ void phase5::level_complete_method() {
 // --- the puppy ------------------------------------------------------------------------------------
 
 void phase5::startPuppyMoves(float interval) {
-    schedule("DogRndAnimation", [this](float) { DogRndAnimation(); }, interval);
+    schedule<&phase5::DogRndAnimation>(interval);
 }
 
 void phase5::DogRndAnimation() {
@@ -887,10 +887,10 @@ void phase5::DogRndAnimation() {
 
 void phase5::puppyTapped() {
     dogReady = 0;
-    unschedule("DogRndAnimation");
+    unschedule<&phase5::DogRndAnimation>();
     puppy->setAnimation(1, "Tap_2", false);
     puppyShadow->setAnimation(1, "Tap_2", false);
     eng::audio().playEffect("Dog.mp3");
-    scheduleOnce("dog_anim_manage_method", [this](float) { dog_anim_manage_method(); }, 1.5f);
+    scheduleOnce<&phase5::dog_anim_manage_method>(1.5f);
     startPuppyMoves(2.0f);
 }

@@ -58,11 +58,6 @@ void GameSceneFrame::startViewShrink() {
     ScaleMyView_Init();
 }
 
-void GameSceneFrame::scheduleAfterLoading(const std::string& name, std::function<void()> start) {
-    if (!start) start = [this] { AfterLoading(); };
-    scheduleOnce(name, [start](float) { start(); }, 5.0f);
-}
-
 void GameSceneFrame::keyPadTouch() { setKeypadEnabled(true); }
 
 void GameSceneFrame::frameAfterLoading() {
@@ -83,7 +78,7 @@ void GameSceneFrame::homeButtonAction() {
     eng::audio().stopAllEffects();
     eng::audio().playEffect("tap button.mp3");
     setTouchEnabled(false);
-    scheduleOnce("Redirect", [this](float) { Redirect(); }, 1.0f);
+    scheduleOnce<&GameSceneFrame::Redirect>(1.0f);
 }
 
 void GameSceneFrame::Redirect() {
@@ -104,7 +99,7 @@ void GameSceneFrame::replayAfterTap() {
     eng::audio().stopAllEffects();
     setTouchEnabled(false);
     if (panel_) panel_->btnTouchEnableOff();
-    scheduleOnce("ReplayeViwe", [this](float) { ReplayeViwe(); }, 0.3f);
+    scheduleOnce<&GameSceneFrame::ReplayeViwe>(0.3f);
 }
 
 void GameSceneFrame::ReplayeViwe() {

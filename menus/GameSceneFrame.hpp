@@ -20,6 +20,8 @@
 class SettingPanel;
 
 // Far outside the visible area: where a game puts its settings panel.
+// Seconds from the game's creation (the start of the fade into it) to AfterLoading.
+inline constexpr float kAfterLoadingDelay = 5.0f;
 inline constexpr float kPanelOutOfSightX = 45645463552.0f;
 inline constexpr float kPanelOutOfSightY = 65464643584.0f;
 
@@ -81,8 +83,12 @@ protected:
     eng::Sprite* addHelpButton(int zOrder);
     // 9: ScaleMyView every frame, then ScaleMyView_Init.
     void startViewShrink();
-    // 10: AfterLoading (or the game's own start under its own name) once after 5.0 s.
-    void scheduleAfterLoading(const std::string& name = "AfterLoading", std::function<void()> start = {});
+    // 10: AfterLoading (or the game's own start, under its own name) once after kAfterLoadingDelay.
+    void scheduleAfterLoading() { scheduleAfterLoading<&GameSceneFrame::AfterLoading>(); }
+    template <auto Start>
+    void scheduleAfterLoading() {
+        scheduleOnce<Start>(kAfterLoadingDelay);
+    }
 
     // The back key on and the sound-effect volume from the effects switch.
     void frameAfterLoading();

@@ -139,8 +139,8 @@ bool Level_Screen::init() {
     ScaleMyView_Init();
 
     // 11.
-    scheduleOnce("AfterGEtValu", [this](float) { AfterGEtValu(); }, 1.5f);
-    scheduleOnce("AfterLoading", [this](float) { AfterLoading(); }, 5.0f);
+    scheduleOnce<&Level_Screen::AfterGEtValu>(1.5f);
+    scheduleOnce<&Level_Screen::AfterLoading>(5.0f);
     return true;
 }
 
@@ -150,7 +150,7 @@ void Level_Screen::AfterGEtValu() {
         for (int t = 1; t <= 7; ++t) yes_button_show[t * 2 + p] = store.getIntegerForKey(switchKey(t, p));
         tap_count[p] = store.getIntegerForKey(tapCountKey(p));
     }
-    scheduleOnce("create_lower_panel", [this](float) { create_lower_panel(); }, 0.3f);
+    scheduleOnce<&Level_Screen::create_lower_panel>(0.3f);
 }
 
 void Level_Screen::create_lower_panel() {
@@ -244,11 +244,11 @@ void Level_Screen::AfterLoading() {
     // 1.
     eng::audio().setEffectsVolume(isEffect_SoundOn == 1 ? 1.0f : 0.0f);
     // 2.
-    scheduleOnce("showmorelvl", [this](float) { showmorelvl(); }, 0.5f);
+    scheduleOnce<&Level_Screen::showmorelvl>(0.5f);
     // 3.
     CreateLevel();
     // 4.
-    scheduleOnce("setTouch", [this](float) { setTouch(); }, 3.0f);
+    scheduleOnce<&Level_Screen::setTouch>(3.0f);
 
     // 5., 6. The two buttons fly in, spinning.
     const float inset = static_cast<float>(I5_Width);
@@ -268,9 +268,9 @@ void Level_Screen::AfterLoading() {
     eng::audio().playBackgroundMusic("LEVEL SCREEN.mp3", true);
 
     // 8.
-    schedule("IdealBtnEffect", [this](float) { IdealBtnEffect(); }, 4.0f);
-    scheduleOnce("showMoreapp", [this](float) { showMoreapp(); }, 0.5f);
-    scheduleOnce("keyPadTouch", [this](float) { keyPadTouch(); }, 0.7f);
+    schedule<&Level_Screen::IdealBtnEffect>(4.0f);
+    scheduleOnce<&Level_Screen::showMoreapp>(0.5f);
+    scheduleOnce<&Level_Screen::keyPadTouch>(0.7f);
 
     // 9. The loading panel goes.
     if (auto panel = lvlsetting.lock()) panel->removeFromParent();
@@ -342,7 +342,7 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     const float s = SCALEXY();
 
     // 1.
-    if (Allowmul) scheduleOnce("Allowmultidoen", [this](float) { Allowmultidoen(); }, 2.0f);
+    if (Allowmul) scheduleOnce<&Level_Screen::Allowmultidoen>(2.0f);
 
     // 2. Back button.
     if (backButton_->getBoundingBox().containsPoint(p)) {
@@ -350,7 +350,7 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         setTouchEnabled(false);
         eng::audio().stopAllEffects();
         eng::audio().playEffect("Other button.mp3");
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 1.0f);
+        scheduleOnce<&Level_Screen::setTouch>(1.0f);
         if (!isIphone5) {
             backButton_->runAction(eng::EaseBackOut::create(
                 eng::Sequence::create({eng::ScaleTo::create(0.1f, s * 1.1f), eng::ScaleTo::create(0.1f, s)})));
@@ -358,8 +358,8 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             backButton_->runAction(
                 eng::Sequence::create({eng::ScaleTo::create(0.2f, s * 0.9f), eng::ScaleTo::create(0.2f, s * 1.2f)}));
         }
-        unschedule("showmorelvl");
-        scheduleOnce("Home_Redirect", [this](float) { Home_Redirect(); }, 0.5f);
+        unschedule<&Level_Screen::showmorelvl>();
+        scheduleOnce<&Level_Screen::Home_Redirect>(0.5f);
     }
 
     // 3. Language button.
@@ -367,7 +367,7 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         setTouchEnabled(false);
         eng::audio().stopAllEffects();
         eng::audio().playEffect("Other button.mp3");
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 1.5f);
+        scheduleOnce<&Level_Screen::setTouch>(1.5f);
         if (!isIphone5) {
             languageButton_->runAction(
                 eng::Sequence::create({eng::ScaleTo::create(0.1f, s), eng::ScaleTo::create(0.1f, s * 1.15f)}));
@@ -393,9 +393,9 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             ENG_LOGI(kTag, "game %d is not available yet", i);
             continue;
         }
-        unschedule("showmorelvl");
+        unschedule<&Level_Screen::showmorelvl>();
         setTouchEnabled(false);
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 1.0f);
+        scheduleOnce<&Level_Screen::setTouch>(1.0f);
         eng::audio().stopAllEffects();
         icon->runAction(squash);
         demoClass::TESKPromotion_HideMoreButton();
@@ -412,7 +412,7 @@ void Level_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         if (!circle || !circle->getBoundingBox().containsPoint(p)) continue;
         eng::audio().playEffect("tap button.mp3");
         setTouchEnabled(false);
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 0.3f);
+        scheduleOnce<&Level_Screen::setTouch>(0.3f);
         switchTapped(t);
     }
 

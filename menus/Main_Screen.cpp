@@ -102,11 +102,11 @@ bool Main_Screen::init() {
 
     // 5, 6.
     titleBusy = true;
-    scheduleOnce("TitleComplate", [this](float) { TitleComplate(); }, 4.0f);
+    scheduleOnce<&Main_Screen::TitleComplate>(4.0f);
     playBlocked = true;
-    scheduleOnce("DonePlay", [this](float) { DonePlay(); }, 1.0f);
-    scheduleOnce("setTouch", [this](float) { setTouch(); }, 2.0f);
-    scheduleOnce("startVocal", [this](float) { startVocal(); }, 2.0f);
+    scheduleOnce<&Main_Screen::DonePlay>(1.0f);
+    scheduleOnce<&Main_Screen::setTouch>(2.0f);
+    scheduleOnce<&Main_Screen::startVocal>(2.0f);
     setKeypadEnabled(false);
     setTouchEnabled(true);
 
@@ -135,7 +135,7 @@ bool Main_Screen::init() {
     // 11.
     scheduleScaleMyView();
     ScaleMyView_Init();
-    schedule("btn_effect", [this](float) { btn_effect(); }, 4.0f);
+    schedule<&Main_Screen::btn_effect>(4.0f);
 
     // 12. The boy, mirrored, drops in after 0.5 s.
     auto b = eng::SkeletonAnimation::createWithJsonFile("boy.json", "boy.atlas");
@@ -160,11 +160,11 @@ bool Main_Screen::init() {
     addChild(g);
 
     // 14, 15, 16.
-    schedule("Boy_animation", [this](float) { Boy_animation(); }, 7.0f);
-    schedule("Girl_animation", [this](float) { Girl_animation(); }, 8.0f);
+    schedule<&Main_Screen::Boy_animation>(7.0f);
+    schedule<&Main_Screen::Girl_animation>(8.0f);
     multi_lang();
-    scheduleOnce("keyPadTouch", [this](float) { keyPadTouch(); }, 3.0f);
-    scheduleOnce("ShowCustomPopup", [this](float) { ShowCustomPopup(); }, 1.0f);
+    scheduleOnce<&Main_Screen::keyPadTouch>(3.0f);
+    scheduleOnce<&Main_Screen::ShowCustomPopup>(1.0f);
     return true;
 }
 
@@ -242,7 +242,7 @@ void Main_Screen::btn_all() {
 void Main_Screen::multi_lang() {
     if (LanguageID == 13) {
         Title_all();
-        schedule("card_layer", [this](float) { card_layer(); }, 2.0f);
+        schedule<&Main_Screen::card_layer>(2.0f);
         return;
     }
     if (const char* picture = titlePictureFor(LanguageID)) {
@@ -362,15 +362,15 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     // 1. The English title panel.
     if (titlePanel && !titleBusy && titlePanel->getBoundingBox().containsPoint(titleLayer->convertToNodeSpace(location))) {
         titleBusy = true;
-        scheduleOnce("TitleComplate", [this](float) { TitleComplate(); }, 3.0f);
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 3.0f);
+        scheduleOnce<&Main_Screen::TitleComplate>(3.0f);
+        scheduleOnce<&Main_Screen::setTouch>(3.0f);
         Title_Tap();
         // Stopping the squeeze or the jump half-way would leave the title shrunk or lifted for good
         // (each new jump starts where the last one stopped): put it back to rest first.
         titleLayer->stopAllActions();
         titleLayer->setScale(1.0f);
         titleLayer->setPosition(0, 0);
-        schedule("card_layer", [this](float) { card_layer(); }, 2.0f);
+        schedule<&Main_Screen::card_layer>(2.0f);
         return;
     }
 
@@ -378,9 +378,9 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     eng::Node* title = titleLabel ? static_cast<eng::Node*>(titleLabel) : titlePicture;
     if (title && !titleBusy && title->getBoundingBox().containsPoint(touchPoint)) {
         titleBusy = true;
-        scheduleOnce("TitleComplate", [this](float) { TitleComplate(); }, 3.0f);
+        scheduleOnce<&Main_Screen::TitleComplate>(3.0f);
         eng::audio().playEffect("Lumirrow.mp3");
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 1.0f);
+        scheduleOnce<&Main_Screen::setTouch>(1.0f);
         title->runAction(eng::Sequence::create(
             {eng::DelayTime::create(0.1f), eng::ScaleTo::create(0.2f, 1.2f * POSX(), 0.9f * POSY()),
              eng::ScaleTo::create(0.2f, 0.85f * POSX(), POSY()), eng::JumpBy::create(0.2f, Vec2(0, 0), POSY() * 25, 1),
@@ -392,7 +392,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     if (playButton->getBoundingBox().containsPoint(touchPoint) && !playBlocked) {
         MainPopup = false;
         demoClass::TESKPromotion_HideMoreButton();
-        unschedule("ShowCustomPopup");
+        unschedule<&Main_Screen::ShowCustomPopup>();
         eng::audio().stopAllEffects();
         playButton->stopAllActions();
         auto burst = eng::ParticleSystem::create("ToolCompleteParticle.plist");
@@ -400,8 +400,8 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         addChild(burst, 500);
         eng::audio().playEffect("particle.mp3");
         setTouchEnabled(false);
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 1.0f);
-        unschedule("btn_effect");
+        scheduleOnce<&Main_Screen::setTouch>(1.0f);
+        unschedule<&Main_Screen::btn_effect>();
         const float s = SCALEXY();
         playButton->runAction(eng::Sequence::create(
             {eng::ScaleTo::create(0.1f, 1.2f * s), eng::ScaleTo::create(0.1f, POSX(), 1.2f * POSY()),
@@ -411,7 +411,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             {eng::JumpBy::create(1.0f, Vec2(0, 0), POSX() * 15, 1),
              eng::Sequence::create({eng::RotateTo::create(0.2f, -10), eng::RotateTo::create(0.4f, 10),
                                     eng::RotateTo::create(0.2f, 0)})}));
-        scheduleOnce("NextLevel", [this](float) { NextLevel(); }, 0.3f);
+        scheduleOnce<&Main_Screen::NextLevel>(0.3f);
         return;
     }
 
@@ -420,7 +420,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         setTouchEnabled(false);
         eng::audio().stopAllEffects();
         eng::audio().playEffect("Other button.mp3");
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 1.5f);
+        scheduleOnce<&Main_Screen::setTouch>(1.5f);
         languageButton->runAction(
             eng::Sequence::create({eng::ScaleTo::create(0.2f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.2f, restScale())}));
         demoClass::TESKPromotion_HideMoreButton();
@@ -434,7 +434,7 @@ void Main_Screen::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
     if (settingsButton->getBoundingBox().containsPoint(touchPoint)) {
         demoClass::TESKPromotion_HideMoreButton();
         setTouchEnabled(false);
-        scheduleOnce("setTouch", [this](float) { setTouch(); }, 4.0f);
+        scheduleOnce<&Main_Screen::setTouch>(4.0f);
         eng::audio().stopAllEffects();
         eng::audio().playEffect("Other button.mp3");
         settingsButton->runAction(

@@ -224,8 +224,8 @@ bool Player_Selection_View::init() {
     ScaleMyView_Init();
 
     // 11.
-    scheduleOnce("CreatEditBox", [this](float) { CreatEditBox(); }, 3.0f);
-    scheduleOnce("AfterLoading", [this](float) { AfterLoading(); }, 5.0f);
+    scheduleOnce<&Player_Selection_View::CreatEditBox>(3.0f);
+    scheduleOnce<&Player_Selection_View::AfterLoading>(5.0f);
     return true;
 }
 
@@ -271,7 +271,7 @@ void Player_Selection_View::CreatEditBox() {
 
     // 4.
     baseFontSize_ = 27.0f;
-    schedule("keepNameBoxesUnderThePopup", [this](float) { keepNameBoxesUnderThePopup(); });
+    schedule<&Player_Selection_View::keepNameBoxesUnderThePopup>();
 }
 
 void Player_Selection_View::keepNameBoxesUnderThePopup() {
@@ -321,8 +321,8 @@ void Player_Selection_View::AfterLoading() {
     setKeypadEnabled(true);
     eng::audio().setEffectsVolume(isEffect_SoundOn == 1 ? 1.0f : 0.0f);
     // 2.
-    schedule("IdealBtnEffectp", [this](float) { IdealBtnEffectp(); }, 4.0f);
-    scheduleOnce("start_vocal", [this](float) { start_vocal(); }, 0.5f);
+    schedule<&Player_Selection_View::IdealBtnEffectp>(4.0f);
+    scheduleOnce<&Player_Selection_View::start_vocal>(0.5f);
     if (auto panel = selssetting.lock()) panel->removeFromParent();
 }
 
@@ -361,7 +361,7 @@ void Player_Selection_View::onTouchesBegan(const std::vector<eng::Touch*>& touch
         addChild(burst, 500);
         demoClass::TESKPromotion_HideMoreButton();
         setTouchEnabled(false);
-        scheduleOnce("LEvelScreen", [this](float) { LEvelScreen(); }, 0.2f);
+        scheduleOnce<&Player_Selection_View::LEvelScreen>(0.2f);
     }
 
     // 2. Home button.
@@ -414,7 +414,7 @@ void Player_Selection_View::onKeyBackClicked() {
         demoClass::TESKPromotion_ShowMoreButton();
         return;
     }
-    unschedule("start_vocal");
+    unschedule<&Player_Selection_View::start_vocal>();
     demoClass::TESKPromotion_HideMoreButton();
     setKeypadEnabled(false);
     eng::audio().stopAllEffects();

@@ -35,7 +35,7 @@ bool SettingPanel::init() {
         }
     }
     buildLoadingScreen();
-    scheduleOnce("loading_screen_hide", [this](float) { loading_screen_hide(); }, 5.0f);
+    scheduleOnce<&SettingPanel::loading_screen_hide>(5.0f);
     return true;
 }
 
@@ -169,7 +169,7 @@ void SettingPanel::setSettingPanel(bool previous, bool next, int mode) {
     hasNext_ = next;
     open_ = 0;
     btnTouchEnableOff();
-    scheduleOnce("BtnToucnEnableAOn", [this](float) { BtnToucnEnableAOn(); }, 5.0f);
+    scheduleOnce<&SettingPanel::BtnToucnEnableAOn>(5.0f);
 }
 
 // --- button taps ----------------------------------------------------------------------------------
@@ -202,10 +202,10 @@ void SettingPanel::ActionOnSettingPanel(eng::MenuItem* item) {
             if (!sharing_) shareTapped();
             break;
         case kPreviousTag:
-            gameTapped(previous_, "PreView", &SettingPanel::PreView);
+            gameTapped<&SettingPanel::PreView>(previous_);
             break;
         case kNextTag:
-            gameTapped(next_, "NextView", &SettingPanel::NextView);
+            gameTapped<&SettingPanel::NextView>(next_);
             break;
         default: break;
     }
@@ -218,7 +218,7 @@ void SettingPanel::toggleGear() {
     playOtherButton();
 
     if (open_) {
-        unschedule("EnabledPanel");
+        unschedule<&SettingPanel::EnabledPanel>();
         open_ = 0;
         for (int n = 2; n <= 5; ++n) {
             auto* b = buttons_[n - 1];
@@ -233,7 +233,7 @@ void SettingPanel::toggleGear() {
     open_ = 1;
     DisabledPanel();
     const float delay = (mode_ == 0 || mode_ == 2) ? 1.0f : 2.0f;
-    scheduleOnce("EnabledPanel", [this](float) { EnabledPanel(); }, delay);
+    scheduleOnce<&SettingPanel::EnabledPanel>(delay);
     for (int j = 1; j <= 4; ++j) {
         auto* b = buttons_[j];
         b->stopAllActions();
@@ -262,7 +262,7 @@ void SettingPanel::homeTapped() {
         if (Selected_Level == 6)
             if (auto* frame = dynamic_cast<GameSceneFrame*>(s)) frame->stopActionsBeforeLeaving();
     }
-    scheduleOnce("Redirect", [this](float) { Redirect(); }, 0.3f);
+    scheduleOnce<&SettingPanel::Redirect>(0.3f);
 }
 
 void SettingPanel::musicTapped() {
@@ -292,14 +292,15 @@ void SettingPanel::effectsTapped() {
     }
 }
 
-void SettingPanel::gameTapped(eng::MenuItemImage* button, const char* operation, void (SettingPanel::*go)()) {
+template <auto Go>
+void SettingPanel::gameTapped(eng::MenuItemImage* button) {
     btnTouchEnableOff();
     if (button) button->setEnabled(false);
     eng::audio().stopAllEffects();
     playOtherButton();
     DisabledPanel();
     VocalPlay = true;
-    scheduleOnce(operation, [this, go](float) { (this->*go)(); }, 0.3f);
+    scheduleOnce<Go>(0.3f);
 }
 
 // --- share ----------------------------------------------------------------------------------------
@@ -311,7 +312,7 @@ void SettingPanel::shareTapped() {
     eng::textures().removeAll();
 
     const bool saved = saveSharePicture();
-    scheduleOnce("sharemanage", [this](float) { sharemanage(); }, 3.0f);
+    scheduleOnce<&SettingPanel::sharemanage>(3.0f);
     if (!saved) {
         // Nothing to share: the screen is not paused and no share sheet opens for a picture that
         // does not exist; the menu comes back with sharemanage as usual.
@@ -322,7 +323,7 @@ void SettingPanel::shareTapped() {
     pauseScreen();
     eng::audio().pauseAllEffects();
     isShareDoen = false;
-    schedule("ChangeLabelSelector", [this](float) { ChangeLabelSelector(); });
+    schedule<&SettingPanel::ChangeLabelSelector>();
     demoClass::Open_Share_Sheet();
 }
 
@@ -389,7 +390,7 @@ void SettingPanel::ChangeLabelSelector() {
     if (!takeShareDone()) return;
     resumeScreen();
     eng::audio().resumeAllEffects();
-    unschedule("ChangeLabelSelector");
+    unschedule<&SettingPanel::ChangeLabelSelector>();
 }
 
 // --- operations the screens call ------------------------------------------------------------------
@@ -401,7 +402,7 @@ void SettingPanel::OpenSettingPanel() {
     if (mode_ == 0 && Selected_Level == 7) {
         open_ = 1;
         DisabledPanel();
-        scheduleOnce("EnabledPanel", [this](float) { EnabledPanel(); }, 1.0f);
+        scheduleOnce<&SettingPanel::EnabledPanel>(1.0f);
         eng::MenuItemImage* column[5] = {buttons_[1], buttons_[2], buttons_[3], buttons_[4], previous_};
         for (int j = 1; j <= 5; ++j) {
             auto* b = column[j - 1];

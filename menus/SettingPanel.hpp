@@ -90,7 +90,9 @@ private:
     void musicTapped();
     void effectsTapped();
     void shareTapped();
-    void gameTapped(eng::MenuItemImage* button, const char* operation, void (SettingPanel::*go)());
+    // The previous/next buttons: Go (PreView or NextView) runs under its own name 0.3 s later.
+    template <auto Go>
+    void gameTapped(eng::MenuItemImage* button);
     // Leaves for the game `target` (the previous/next actions).
     void goToGame(int target);
     // Buttons 2..5 are at rest when button 5 runs no action (no slide in progress).

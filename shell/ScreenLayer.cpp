@@ -27,5 +27,5 @@ void ScreenLayer::ScaleMyView() {
 }
 
 void ScreenLayer::scheduleScaleMyView() {
-    schedule("ScaleMyView", [this](float) { ScaleMyView(); });
+    schedule<&ScreenLayer::ScaleMyView>();
 }

@@ -19,7 +19,7 @@ bool SplashScreen::init() {
     splash = sprite.get();
     addChild(sprite);
 
-    scheduleOnce("RunMyScene", [this](float) { RunMyScene(); }, 0.5f);
+    scheduleOnce<&SplashScreen::RunMyScene>(0.5f);
     return true;
 }
 

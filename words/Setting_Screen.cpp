@@ -288,7 +288,7 @@ bool Setting_Screen::init() {
     closeButton = close.get();
 
     // 13. The back key from 3.0 s on; the view shrink.
-    scheduleOnce("keyPadTouch", [this](float) { keyPadTouch(); }, 3.0f);
+    scheduleOnce<&Setting_Screen::keyPadTouch>(3.0f);
     scheduleScaleMyView();
     ScaleMyView_Init();
     return true;

@@ -179,4 +179,41 @@ TEST_F(SchedulerTest, NodesGetTheDirectorsSchedulerWhileInTheRunningScene) {
     EXPECT_EQ(inner->getScheduler(), nullptr);
 }
 
+// A node whose timers are named after its members.
+class Talker : public Node {
+public:
+    std::vector<std::string> said;
+    void SpeakSound() { said.push_back("speak@" + std::to_string(std::lround(director().getTotalTime() * 60))); }
+    void tick(float dt) { said.push_back(dt > 0 ? "tick" : "tick0"); }
+    virtual void turn() { said.push_back("base"); }
+};
+class LoudTalker : public Talker {
+public:
+    void turn() override { said.push_back("derived"); }
+};
+
+static_assert(memberName<&Talker::SpeakSound>() == "SpeakSound");
+static_assert(memberName<&LoudTalker::turn>() == "turn");
+
+TEST_F(SchedulerTest, AMembersTimerIsKeyedByTheMembersName) {
+    auto t = std::make_shared<LoudTalker>();
+    scene->addChild(t);
+    t->scheduleOnce<&Talker::SpeakSound>(0.5f);
+    t->schedule<&Talker::tick>(0.25f, 1);
+    t->scheduleOnce<&Talker::turn>(2.0f);
+    EXPECT_TRUE(t->isScheduled("SpeakSound"));
+    EXPECT_TRUE(t->isScheduled<&Talker::tick>());
+    EXPECT_TRUE(t->isScheduled("turn"));
+    // The same key as the spelled-out form: scheduling again replaces, unscheduling by name stops it.
+    t->scheduleOnce<&Talker::SpeakSound>(1.0f);
+    t->unschedule("turn");
+    h.advance(3.0);
+    EXPECT_EQ(t->said, (std::vector<std::string>{"tick", "tick", "speak@60"}));
+    t->scheduleOnce<&LoudTalker::turn>(0.5f);  // a virtual member calls the node's own override
+    t->unschedule<&Talker::SpeakSound>();
+    h.advance(1.0);
+    EXPECT_EQ(t->said.back(), "derived");
+    EXPECT_FALSE(t->isScheduled<&Talker::turn>());
+}
+
 }  // namespace
