@@ -8,18 +8,6 @@
 #include "shell/Globals.hpp"
 #include "shell/ScreenDirectory.hpp"
 
-bool GameSceneFrame::initGameFrame() {
-    beginGameScene();
-    buildGameScene();
-    if (!createSettingPanel()) return false;
-    placeHomeButton(*addHomeButton(0));
-    placeHelpButton(*addHelpButton(0));
-    startViewShrink();
-    scheduleGameSetUp();
-    scheduleAfterLoading();
-    return true;
-}
-
 void GameSceneFrame::beginGameScene() {
     eng::audio().stopAllEffects();
     demoClass::TESKPromotion_ShowHomeScreenPopup(false);
@@ -35,6 +23,8 @@ SettingPanel* GameSceneFrame::createSettingPanel() {
     addChild(panel, settings_.panelZOrder);
     panel->setSettingPanel(settings_.panelPrevious, settings_.panelNext, settings_.panelMode);
     panel->setPosition(kPanelOutOfSightX, kPanelOutOfSightY);
+    // The panel is the frame's child: it never outlives the frame it calls.
+    panel->setLeavingCallback([this] { stopActionsBeforeLeaving(); });
     panel_ = panel.get();
     return panel_;
 }

@@ -3,9 +3,9 @@
 // game's own home and help buttons, the view shrink, the 5-second loading phase ending in
 // AfterLoading, and the ways out: the home button, the back key and replay.
 //
-// A game derives from GameSceneFrame and either runs the standard order with initGameFrame() and
-// its hooks, or calls the steps one by one in its own order (the flash cards build their layout
-// after the panel, for instance). Each game adds only its own content.
+// A game derives from GameSceneFrame and calls the steps below from its init() in its own order
+// (the flash cards build their layout after the panel, for instance). Each game adds only its own
+// content.
 #pragma once
 
 #include <functional>
@@ -19,9 +19,9 @@
 
 class SettingPanel;
 
-// Far outside the visible area: where a game puts its settings panel.
 // Seconds from the game's creation (the start of the fade into it) to AfterLoading.
 inline constexpr float kAfterLoadingDelay = 5.0f;
+// Far outside the visible area: where a game puts its settings panel.
 inline constexpr float kPanelOutOfSightX = 45645463552.0f;
 inline constexpr float kPanelOutOfSightY = 65464643584.0f;
 
@@ -50,7 +50,8 @@ public:
     void onKeyBackClicked() override;
 
     // Stops what must not go on while the game is being left by the panel (the flash cards'
-    // spaceships and alien shadows). Nothing by default.
+    // spaceships and alien shadows); the panel calls it through its leaving callback. Nothing by
+    // default.
     virtual void stopActionsBeforeLeaving() {}
 
     SettingPanel* settingPanel() const { return panel_; }
@@ -61,16 +62,7 @@ public:
 protected:
     explicit GameSceneFrame(GameFrameSettings settings) : settings_(settings) {}
 
-    // --- the standard order ----------------------------------------------------------------------
-    // Steps 2..10 in the usual order, calling the hooks below; false when a step failed.
-    bool initGameFrame();
-    virtual void buildGameScene() {}
-    virtual void placeHomeButton(eng::Sprite& home) {}
-    virtual void placeHelpButton(eng::Sprite& help) {}
-    // The game's own set-up steps that run during the loading phase (scheduled by the game).
-    virtual void scheduleGameSetUp() {}
-
-    // --- the steps, for games with their own order ----------------------------------------------------
+    // --- the steps a game's init() calls -----------------------------------------------------------
     // 2..5: stop all sound effects, promotion popup off, the analytics screen view, back key off,
     // touches on.
     void beginGameScene();

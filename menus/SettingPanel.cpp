@@ -6,7 +6,6 @@
 #include "engine/clipping.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
-#include "menus/GameSceneFrame.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -259,8 +258,7 @@ void SettingPanel::homeTapped() {
     if (auto* s = screen()) {
         s->unscheduleAllCallbacks();
         s->stopAllActions();
-        if (Selected_Level == 6)
-            if (auto* frame = dynamic_cast<GameSceneFrame*>(s)) frame->stopActionsBeforeLeaving();
+        if (leaving_) leaving_();
     }
     scheduleOnce<&SettingPanel::Redirect>(0.3f);
 }
@@ -474,8 +472,7 @@ void SettingPanel::goToGame(int target) {
         s->stopAllActions();
     }
     eng::audio().setEffectsVolume(0.0f);
-    if (Selected_Level == 6)
-        if (auto* frame = dynamic_cast<GameSceneFrame*>(screen())) frame->stopActionsBeforeLeaving();
+    if (leaving_ && screen()) leaving_();
     Selected_Level = target;
     auto scene = makeGameScreen(target);
     if (!scene) return;  // the directory has logged it

@@ -6,6 +6,7 @@
 // screen; the games move the whole panel far out of sight and still call its operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/label.hpp"
@@ -29,6 +30,10 @@ public:
 
     static std::shared_ptr<SettingPanel> create();
     bool init();
+
+    // Called when the panel leaves its screen for another one (home, previous or next game), after
+    // the screen's timers and actions were stopped: the screen stops what else must not go on.
+    void setLeavingCallback(std::function<void()> leaving) { leaving_ = std::move(leaving); }
 
     // Builds the buttons and their menu. mode 0..3: corner and sliding direction (0: top left,
     // column downward; 1: top left, row to the right; 2: top right, column downward; 3: top right,
@@ -107,6 +112,7 @@ private:
     // Renders the screen under the panel into the share picture; false (logged) when it failed.
     bool saveSharePicture();
 
+    std::function<void()> leaving_;
     int mode_ = 0;
     int rightOffset_ = 0;
     bool hasNext_ = false;

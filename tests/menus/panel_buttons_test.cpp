@@ -409,3 +409,47 @@ TEST(PanelLevelComplete, OpensTheColumnInGameSevenAndPulsesNextElsewhere) {
         EXPECT_EQ(panel->nextButton()->getNumberOfRunningActions(), 1u) << "for ever";
     }
 }
+
+// The panel tells its screen it is being left (home, previous or next game) through its leaving
+// callback, once the screen's timers and actions are stopped; a game the build lacks leaves nothing.
+TEST(PanelLeaving, CallsTheScreensLeavingCallbackAfterStoppingIt) {
+    struct Case {
+        const char* what;
+        int tag;
+        int level;
+        bool registered;
+        int calls;
+    };
+    const Case cases[] = {
+        {"home", SettingPanel::kHomeTag, 2, true, 1},
+        {"next", SettingPanel::kNextTag, 3, true, 1},
+        {"previous", SettingPanel::kPreviousTag, 3, true, 1},
+        {"next game missing", SettingPanel::kNextTag, 6, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::Harness h;
+        panel_test::StandInScreens screens;
+        if (!c.registered) registerGameScreen(c.level + 1, {});
+        auto host = hostWithPanel(true, true, 0);
+        int calls = 0;
+        bool tickingWhenCalled = true;
+        host->panel->setLeavingCallback([&] {
+            ++calls;
+            tickingWhenCalled = host->isScheduled("tick");
+        });
+        show(h, host);
+        h.advance(5.0);
+        Selected_Level = c.level;
+        eng::MenuItemImage* button = c.tag == SettingPanel::kHomeTag ? host->panel->button(2)
+                                     : c.tag == SettingPanel::kNextTag ? host->panel->nextButton()
+                                                                       : host->panel->previousButton();
+        ASSERT_TRUE(button);
+        host->panel->ActionOnSettingPanel(button);
+        h.advance(0.5);
+        EXPECT_EQ(calls, c.calls);
+        if (c.calls) {
+            EXPECT_FALSE(tickingWhenCalled) << "the screen's timers stop first";
+        }
+    }
+}

@@ -28,21 +28,21 @@ public:
         if (auto layer = eng::createNode<FrameGame>()) scene->addChild(layer);
         return scene;
     }
-    bool init() { return initGameFrame(); }
-
-    void buildGameScene() override {
+    // The frame's steps in the usual order, with the game's own parts between them.
+    bool init() {
+        beginGameScene();
         order += "build ";
         EXPECT_FALSE(settingPanel()) << "the game's scene comes before the panel";
-    }
-    void placeHomeButton(eng::Sprite& home) override {
+        if (!createSettingPanel()) return false;
         order += "home ";
-        home.setPosition(atPos(971, 711));
-    }
-    void placeHelpButton(eng::Sprite& help) override {
+        addHomeButton(0)->setPosition(atPos(971, 711));
         order += "help ";
-        help.setPosition(atPos(871, 711));
+        addHelpButton(0)->setPosition(atPos(871, 711));
+        startViewShrink();
+        order += "setup ";
+        scheduleAfterLoading();
+        return true;
     }
-    void scheduleGameSetUp() override { order += "setup "; }
     void AfterLoading() override {
         GameSceneFrame::AfterLoading();
         ++started;
