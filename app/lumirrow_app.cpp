@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <sstream>
 
 #include "app/dev_scene.hpp"
+#include "app/frame_loop.hpp"
+#include "app/frame_stats.hpp"
 #include "app/recording.hpp"
 #include "app/subcommands.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
@@ -25,6 +28,11 @@
 
 namespace lumirrow {
 namespace fs = std::filesystem;
+
+namespace {
+// As near the program's start as the program can tell (before main, with the other statics).
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+}  // namespace
 
 std::string languageFromEnvironment() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -93,7 +101,7 @@ public:
             live_->poll(buffer_);
             for (auto& e : buffer_) {
                 // While a recording plays, the window's own input would change the game.
-                if (!replayDone() && e.type != T::Quit && e.type != T::Resize) continue;
+                if (!replayDone() && e.type != T::Quit && e.type != T::Resize && e.type != T::Expose) continue;
                 out.push_back(std::move(e));
             }
         }
@@ -151,32 +159,6 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// Waits for the next frame at 60 Hz. When the game falls far behind (a stall, a debugger) the
-// schedule starts again from now instead of rushing frames to catch up; game time advances by
-// exactly one frame per frame either way.
-class FramePacer {
-public:
-    FramePacer() : freq_(double(SDL_GetPerformanceFrequency())), next_(now()) {}
-    void wait() {
-        next_ += 1.0 / 60.0;
-        double t = now();
-        if (t > next_ + 0.25) {
-            next_ = t;
-            return;
-        }
-        while (true) {
-            double left = next_ - now();
-            if (left <= 0) break;
-            if (left > 0.002) SDL_Delay(Uint32((left - 0.001) * 1000));
-        }
-    }
-
-private:
-    double now() const { return double(SDL_GetPerformanceCounter()) / freq_; }
-    double freq_;
-    double next_;
-};
-
 }  // namespace
 
 int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostream& out, std::ostream& err) {
@@ -194,6 +176,11 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     double seconds = 0;
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Quit after N seconds of game time");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file when quitting");
+    std::vector<std::string> shotsAt;
+    cli.add_option("--screenshot-at", shotsAt, "Save the frame at game time T as a PNG file, T:FILE (repeatable)");
+    cli.add_option("--frame-stats", o.frameStats,
+                   "Write each frame's timings (game time, wall and CPU ms, drawn or skipped) and a summary per "
+                   "scene as JSON lines");
     cli.add_option("--record", o.record, "Write every input with its game time to FILE");
     cli.add_option("--replay", o.replay, "Play back the inputs of a recorded game");
     cli.add_option("--events-out", o.eventsOut, "Write scene changes, sounds, platform calls and store writes as JSON lines");
@@ -237,6 +224,22 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
         o.seconds = seconds;
     }
     if (seedOpt->count()) o.seed = seed;
+    for (const std::string& s : shotsAt) {
+        auto colon = s.find(':');
+        double t = -1;
+        if (colon != std::string::npos && colon > 0 && colon + 1 < s.size()) {
+            try {
+                size_t used = 0;
+                t = std::stod(s.substr(0, colon), &used);
+                if (used != colon) t = -1;
+            } catch (...) {
+                t = -1;
+            }
+        }
+        if (!std::isfinite(t) || t < 0 || t > 1e6)
+            return usage("--screenshot-at takes SECONDS:FILE, such as 12.5:shot.png (got \"" + s + "\")");
+        o.screenshotsAt.emplace_back(t, s.substr(colon + 1));
+    }
     eng::LogLevel level;
     if (!eng::parseLogLevel(o.logLevel, level)) return usage("--log-level takes debug, info, warn, error or off");
     if (!o.language.empty()) {
@@ -287,6 +290,15 @@ int runGame(const AppOptions& o, std::ostream& err) {
         if (seed) record << "# seed " << *seed << "\n";
         record.flush();
     }
+    std::unique_ptr<FrameStats> stats;
+    if (!o.frameStats.empty()) {
+        std::ofstream f(o.frameStats, std::ios::binary | std::ios::trunc);
+        if (!f) {
+            err << "lumirrow: cannot write the frame statistics " << o.frameStats << "\n";
+            return kExitFailure;
+        }
+        stats = std::make_unique<FrameStats>(std::move(f), g_programStart);
+    }
     if (!o.eventsOut.empty()) {
         eventsOut.open(o.eventsOut, std::ios::binary | std::ios::trunc);
         if (!eventsOut) {
@@ -313,7 +325,7 @@ int runGame(const AppOptions& o, std::ostream& err) {
     std::unique_ptr<eng::EventSource> live;
     if (o.headless) {
         // Pixels only when someone will look at them.
-        if (!o.screenshot.empty() || !o.devScene.empty()) cfg.renderer = eng::makeSoftwareRenderer(o.width, o.height);
+        if (!o.screenshot.empty() || !o.screenshotsAt.empty() || !o.devScene.empty()) cfg.renderer = eng::makeSoftwareRenderer(o.width, o.height);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             err << "lumirrow: cannot open a display (" << SDL_GetError()
@@ -394,20 +406,26 @@ int runGame(const AppOptions& o, std::ostream& err) {
         double last = replay.events.empty() ? 0 : replay.events.back().t;
         frames = std::llround((last + 1.0) * 60.0);
     }
-    std::optional<FramePacer> pacer;
-    if (!o.headless) pacer.emplace();
-    for (long long f = 0; (frames < 0 || f < frames) && !quit; ++f) {
-        engine.director().tick(1.0f / 60.0f);
-        if (pacer) pacer->wait();
-    }
+    FrameLoop::Settings loopSettings;
+    loopSettings.frames = frames;
+    loopSettings.window = !o.headless;
+    loopSettings.stats = stats.get();
+    loopSettings.quit = &quit;
+    for (auto& [t, file] : o.screenshotsAt) loopSettings.screenshots.push_back({std::llround(t * 60.0), file});
+    FrameLoop loop(engine, std::move(loopSettings));
+    while (loop.step())
+        if (!o.headless) loop.waitForNextFrame();
     (void)events;
 
     int code = kExitOk;
+    for (const std::string& file : loop.failedScreenshots()) {
+        err << "lumirrow: cannot save the screenshot " << file << "\n";
+        code = kExitFailure;
+    }
     if (!o.screenshot.empty()) {
-        // With no frame run (--seconds 0) the picture is the first frame as it stands.
-        if (engine.director().getTotalFrames() == 0) engine.director().render();
+        // The last frame (with no frame run, --seconds 0, the first frame as it stands).
         eng::Image img;
-        if (!engine.renderer().drawsPixels() || !engine.renderer().readPixels(nullptr, img) ||
+        if (!engine.renderer().drawsPixels() || !engine.director().captureFrame(img) ||
             !eng::savePng(img, o.screenshot, false)) {
             err << "lumirrow: cannot save the screenshot " << o.screenshot << "\n";
             code = kExitFailure;
@@ -419,6 +437,7 @@ int runGame(const AppOptions& o, std::ostream& err) {
         }
     }
     if (record.is_open()) record.flush();
+    if (stats) stats->finish();
     engine.events().setListener({});
     eng::Engine::shutdown();
     app.reset();

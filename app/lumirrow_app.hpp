@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumirrow {
 
@@ -20,6 +22,9 @@ struct AppOptions {
     bool headless = false;
     std::optional<double> seconds;  // quit after this much game time
     std::string screenshot;  // saved from the last frame
+    // Pictures of chosen frames: (game seconds, file).
+    std::vector<std::pair<double, std::string>> screenshotsAt;
+    std::string frameStats;  // per-frame timings and a summary, JSON lines
     std::string record;
     std::string replay;
     std::string eventsOut;

@@ -34,6 +34,7 @@ void Director::enterScene(const std::shared_ptr<Scene>& scene) {
     if (!scene) return;
     scene->scheduler_ = &scheduler_;
     scene->onEnter();
+    ++sceneEntries_;
     if (sceneListener_) sceneListener_(*scene);
 }
 
@@ -73,12 +74,14 @@ void Director::setFrameSize(Size pixels) {
         pixels = Size(std::max(1.0f, pixels.width), std::max(1.0f, pixels.height));
     }
     frameSize_ = pixels;
+    needsRedraw_ = true;
     renderer_.setViewport(int(frameSize_.width), int(frameSize_.height), designSize_);
 }
 
 void Director::setDesignResolutionSize(Size design) {
     if (design.width < 1 || design.height < 1) return;
     designSize_ = design;
+    needsRedraw_ = true;
     renderer_.setViewport(int(frameSize_.width), int(frameSize_.height), designSize_);
 }
 
@@ -109,6 +112,9 @@ void Director::handleEvent(const InputEvent& e) {
             return;
         case T::Resize:
             setFrameSize(Size(e.pixel.x, e.pixel.y));
+            return;
+        case T::Expose:
+            needsRedraw_ = true;
             return;
         default: break;
     }
@@ -170,13 +176,55 @@ void Director::tick(float dt) {
         scheduler_.stepTimers(dt);
     }
     applySceneChange(dt);
-    if (renderEveryFrame_) render();
+    lastFrameDrawn_ = renderEveryFrame_ && renderIfChanged();
+}
+
+Scene* Director::getEnteredScene() const {
+    if (transition_ && transition_->incoming) return transition_->incoming.get();
+    return running_.get();
 }
 
 void Director::render() {
     if (!renderer_.drawsPixels()) return;
+    int next = 1 - shown_;
+    recordFrame(lists_[next]);
+    present(lists_[next], nullptr, nullptr);
+    shown_ = next;
+}
+
+bool Director::renderIfChanged() {
+    if (!renderer_.drawsPixels()) return false;
+    int next = 1 - shown_;
+    recordFrame(lists_[next]);
+    if (!needsRedraw_ && lists_[next].sameAs(lists_[shown_])) return false;
+    present(lists_[next], nullptr, nullptr);
+    shown_ = next;
+    return true;
+}
+
+bool Director::captureFrame(Image& out) {
+    if (!renderer_.drawsPixels()) return false;
+    int next = 1 - shown_;
+    recordFrame(lists_[next]);
+    bool ok = false;
+    present(lists_[next], &out, &ok);
+    shown_ = next;
+    return ok;
+}
+
+void Director::present(const DrawList& list, Image* capture, bool* captured) {
     renderer_.beginFrame({0, 0, 0, 255});
-    DrawContext ctx{renderer_};
+    list.replay(renderer_);
+    if (capture) *captured = renderer_.readPixels(nullptr, *capture);
+    renderer_.endFrame();
+    needsRedraw_ = false;
+    ++framesDrawn_;
+}
+
+void Director::recordFrame(DrawList& list) {
+    list.clear();
+    RecordingRenderer recorder(renderer_, list);
+    DrawContext ctx{recorder};
     auto identity = AffineTransform::identity();
     Scene* shown = running_.get();
     float overlay = 0;
@@ -195,12 +243,9 @@ void Director::render() {
     if (overlay > 0) {
         auto a = static_cast<uint8_t>(std::clamp(overlay, 0.0f, 1.0f) * 255.0f + 0.5f);
         Color3B c = transition_->fade.color;
-        QuadBatch q;
-        q.add(identity, Rect(0, 0, designSize_.width, designSize_.height), Rect(0, 0, 1, 1), {c.r, c.g, c.b, a});
-        renderer_.drawTriangles(nullptr, q.vertices.data(), int(q.vertices.size()), q.indices.data(),
-                                int(q.indices.size()), BlendFunc::alpha());
+        Quad q(identity, Rect(0, 0, designSize_.width, designSize_.height), Rect(0, 0, 1, 1), {c.r, c.g, c.b, a});
+        q.draw(recorder, nullptr, BlendFunc::alpha());
     }
-    renderer_.endFrame();
 }
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/backend/event_source.hpp"
+#include "engine/draw_list.hpp"
 #include "engine/math.hpp"
 #include "engine/node.hpp"
 #include "engine/scheduler.hpp"
@@ -57,11 +58,28 @@ public:
 
     // One frame of dt seconds. Events come from the event source given to the engine.
     void tick(float dt);
-    // Draws the current frame (also used for screenshots between frames).
+    // Draws and presents the current frame, whatever is on screen.
     void render();
-    // Whether tick() draws each frame (a window does; a headless test that only looks at a few
-    // screenshots draws just those).
+    // Draws and presents the current frame only when it differs from the one on screen (or the
+    // window lost its picture). True when it was drawn.
+    bool renderIfChanged();
+    // Draws the current frame and reads its pixels back before presenting it: a screenshot.
+    bool captureFrame(Image& out);
+    // Whether tick() draws each frame (a window does, skipping frames that show nothing new; a
+    // headless run that only saves a few pictures draws just those).
     void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
+    bool isRenderEveryFrame() const { return renderEveryFrame_; }
+    // Whether the last tick drew and presented a frame.
+    bool lastFrameDrawn() const { return lastFrameDrawn_; }
+    uint64_t getFramesDrawn() const { return framesDrawn_; }
+    // The drawing of the frame on screen (the last one drawn).
+    const DrawList& shownDrawList() const { return lists_[shown_]; }
+    // The next frame is drawn even if it shows nothing new.
+    void setNeedsRedraw() { needsRedraw_ = true; }
+    // The scene that entered last: the incoming one while a transition runs, else the running one.
+    Scene* getEnteredScene() const;
+    // How many scenes have entered so far.
+    uint64_t getSceneEntries() const { return sceneEntries_; }
 
     // --- display ------------------------------------------------------------------------------
     // The window's size in pixels, as the platform reports it before a design size is set.
@@ -93,6 +111,8 @@ private:
     void exitScene(const std::shared_ptr<Scene>& scene);
     void applySceneChange(float dt);
     void handleEvent(const InputEvent& e);
+    void recordFrame(DrawList& list);
+    void present(const DrawList& list, Image* capture, bool* captured);
 
     Renderer& renderer_;
     InputDispatcher& input_;
@@ -109,6 +129,12 @@ private:
     std::optional<Pending> pending_;
     bool paused_ = false;
     bool renderEveryFrame_ = true;
+    bool lastFrameDrawn_ = false;
+    bool needsRedraw_ = true;
+    uint64_t framesDrawn_ = 0;
+    uint64_t sceneEntries_ = 0;
+    DrawList lists_[2];
+    int shown_ = 0;
     bool displayStats_ = false;
     double interval_ = 1.0 / 60.0;
     double time_ = 0;

@@ -100,15 +100,14 @@ void Label::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_t opaci
     if (hAlign_ == TextHAlign::Right) x = size_.width - w;
     if (vAlign_ == TextVAlign::Center) y = (size_.height - h) / 2;
     if (vAlign_ == TextVAlign::Top) y = size_.height - h;
-    QuadBatch q;
     if (shadow_) {
         uint8_t a = static_cast<uint8_t>(shadowColor_.a * opacity / 255);
-        q.add(toWorld, Rect(x + shadowOffset_.width, y + shadowOffset_.height, w, h), Rect(0, 0, 1, 1),
-              {shadowColor_.r, shadowColor_.g, shadowColor_.b, a});
+        Quad(toWorld, Rect(x + shadowOffset_.width, y + shadowOffset_.height, w, h), Rect(0, 0, 1, 1),
+             {shadowColor_.r, shadowColor_.g, shadowColor_.b, a})
+            .draw(ctx.renderer, texture_.get(), BlendFunc::alpha());
     }
-    q.add(toWorld, Rect(x, y, w, h), Rect(0, 0, 1, 1), {color_.r, color_.g, color_.b, opacity});
-    ctx.renderer.drawTriangles(texture_.get(), q.vertices.data(), int(q.vertices.size()), q.indices.data(),
-                               int(q.indices.size()), BlendFunc::alpha());
+    Quad(toWorld, Rect(x, y, w, h), Rect(0, 0, 1, 1), {color_.r, color_.g, color_.b, opacity})
+        .draw(ctx.renderer, texture_.get(), BlendFunc::alpha());
 }
 
 }  // namespace eng

@@ -7,16 +7,31 @@
 
 namespace eng {
 
+Quad::Quad(const AffineTransform& toWorld, const Rect& rect, const Rect& uv, Color4B color) {
+    float u0 = uv.getMinX(), u1 = uv.getMaxX(), v0 = uv.getMinY(), v1 = uv.getMaxY();
+    // Texture rows run from the top; node y runs up.
+    vertices[0] = {toWorld.apply({rect.getMinX(), rect.getMinY()}), {u0, v1}, color};
+    vertices[1] = {toWorld.apply({rect.getMaxX(), rect.getMinY()}), {u1, v1}, color};
+    vertices[2] = {toWorld.apply({rect.getMinX(), rect.getMaxY()}), {u0, v0}, color};
+    vertices[3] = {toWorld.apply({rect.getMaxX(), rect.getMaxY()}), {u1, v0}, color};
+}
+
+void Quad::draw(Renderer& renderer, const Texture* texture, BlendFunc blend) const {
+    renderer.drawTriangles(texture, vertices, 4, kIndices, 6, blend);
+}
+
 void QuadBatch::add(const AffineTransform& toWorld, const Rect& rect, const Rect& uv, Color4B color) {
     if (vertices.size() > 65532) return;  // 16-bit indices
     auto base = static_cast<uint16_t>(vertices.size());
-    float u0 = uv.getMinX(), u1 = uv.getMaxX(), v0 = uv.getMinY(), v1 = uv.getMaxY();
-    // Texture rows run from the top; node y runs up.
-    vertices.push_back({toWorld.apply({rect.getMinX(), rect.getMinY()}), {u0, v1}, color});
-    vertices.push_back({toWorld.apply({rect.getMaxX(), rect.getMinY()}), {u1, v1}, color});
-    vertices.push_back({toWorld.apply({rect.getMinX(), rect.getMaxY()}), {u0, v0}, color});
-    vertices.push_back({toWorld.apply({rect.getMaxX(), rect.getMaxY()}), {u1, v0}, color});
-    for (uint16_t i : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + i));
+    Quad q(toWorld, rect, uv, color);
+    vertices.insert(vertices.end(), q.vertices, q.vertices + 4);
+    for (uint16_t i : Quad::kIndices) indices.push_back(static_cast<uint16_t>(base + i));
+}
+
+void QuadBatch::draw(Renderer& renderer, const Texture* texture, BlendFunc blend) const {
+    if (vertices.empty()) return;
+    renderer.drawTriangles(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()), blend);
 }
 
 namespace {
@@ -47,13 +62,10 @@ void Sprite::setTexture(std::shared_ptr<Texture> texture) {
 
 void Sprite::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
-    QuadBatch q;
     Rect uv(0, 0, 1, 1);
     if (flipX_) uv = Rect(1, uv.origin.y, -1, uv.size.height);
     if (flipY_) uv = Rect(uv.origin.x, 1, uv.size.width, -1);
-    q.add(toWorld, Rect(0, 0, size_.width, size_.height), uv, tint(color_, opacity));
-    ctx.renderer.drawTriangles(texture_.get(), q.vertices.data(), static_cast<int>(q.vertices.size()), q.indices.data(),
-                               static_cast<int>(q.indices.size()), blend_);
+    Quad(toWorld, Rect(0, 0, size_.width, size_.height), uv, tint(color_, opacity)).draw(ctx.renderer, texture_.get(), blend_);
 }
 
 Scale9Sprite::Scale9Sprite() { anchor_ = {0.5f, 0.5f}; }
@@ -84,7 +96,8 @@ void Scale9Sprite::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_
     float ys[4] = {0, bottom * sy, h - top * sy, h};  // node space, from the bottom
     float us[4] = {0, left / tw, in.getMaxX() / tw, 1};
     float vs[4] = {1, 1 - bottom / th, top / th, 0};  // texture space, v from the top
-    QuadBatch q;
+    QuadBatch& q = batch_;
+    q.clear();
     Color4B c = tint(color_, opacity);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
@@ -94,8 +107,7 @@ void Scale9Sprite::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_
             q.add(toWorld, r, uv, c);
         }
     }
-    ctx.renderer.drawTriangles(texture_.get(), q.vertices.data(), static_cast<int>(q.vertices.size()), q.indices.data(),
-                               static_cast<int>(q.indices.size()), BlendFunc::alpha());
+    q.draw(ctx.renderer, texture_.get(), BlendFunc::alpha());
 }
 
 }  // namespace eng

@@ -3,11 +3,31 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backend/renderer.hpp"
 #include "engine/node.hpp"
 
 namespace eng {
+
+// One textured quad covering `rect` (node space) with texture coordinates `uv`, on the stack: a
+// sprite's frame allocates nothing.
+struct Quad {
+    Quad(const AffineTransform& toWorld, const Rect& rect, const Rect& uv, Color4B color);
+    void draw(Renderer& renderer, const Texture* texture, BlendFunc blend) const;
+    Vertex vertices[4];
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+};
+
+// Appends textured quads to a vertex/index batch; shared by the drawing nodes. Kept by its node
+// and cleared each frame, so its buffers are reused.
+struct QuadBatch {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    void add(const AffineTransform& toWorld, const Rect& rect, const Rect& uv, Color4B color);
+    void clear() { vertices.clear(); indices.clear(); }
+    void draw(Renderer& renderer, const Texture* texture, BlendFunc blend) const;
+};
 
 class Sprite : public Node {
 public:
@@ -55,15 +75,9 @@ private:
     std::shared_ptr<Texture> texture_;
     std::string file_;
     Rect insets_;
+    QuadBatch batch_;
 };
 
-// Appends a textured quad covering `rect` (node space) with texture coordinates `uv` to a
-// vertex/index batch; shared by the drawing nodes.
-struct QuadBatch {
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    void add(const AffineTransform& toWorld, const Rect& rect, const Rect& uv, Color4B color);
-    void clear() { vertices.clear(); indices.clear(); }
-};
+
 
 }  // namespace eng

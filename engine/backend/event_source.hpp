@@ -21,6 +21,7 @@ struct InputEvent {
         Background,  // the window lost focus / the app went to the background
         Foreground,
         Resize,      // new window pixel size in `pixel`
+        Expose,      // the window's picture was lost (uncovered, restored): draw the next frame
         Quit,
     };
     Type type = Type::TouchDown;

@@ -11,6 +11,10 @@
 
 namespace eng {
 
+// A number no other texture of the process has, so a frame's drawing can be compared with the
+// last one even when a new texture reuses a freed one's address.
+uint64_t nextTextureSerial();
+
 // A loaded picture. Backends keep their own data behind `handle`.
 struct Texture {
     std::string name;      // the file name it was asked for
@@ -18,6 +22,9 @@ struct Texture {
     int height = 0;
     bool placeholder = false;  // stands in for a picture that could not be loaded
     std::shared_ptr<void> handle;
+    uint64_t serial = nextTextureSerial();
+    // Bytes the picture holds on the GPU (or in memory): what the texture cache's budget counts.
+    size_t bytes() const { return size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 4; }
 };
 
 struct Vertex {
@@ -72,7 +79,9 @@ public:
     virtual void pushTarget(RenderTarget* target, Color4B clear, Vec2 designOrigin) = 0;
     virtual void popTarget() = 0;
 
-    // Reads back a target (or the screen when null) as RGBA, top row first.
+    // Reads back a target as RGBA, top row first. With a null target it reads the screen: a
+    // window's back buffer while a frame is drawn (between the scene and endFrame, see
+    // Director::captureFrame); a renderer that draws into memory also keeps its last frame.
     virtual bool readPixels(RenderTarget* target, Image& out) = 0;
 
     // True when the backend really produces pixels (screenshots are meaningful).

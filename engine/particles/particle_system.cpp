@@ -154,7 +154,8 @@ Vec2 ParticleSystem::particleWorldPosition(const Particle& p) const {
 void ParticleSystem::draw(DrawContext& ctx, const AffineTransform& nodeToWorld, uint8_t opacity) {
     const auto& ps = emitter_.particles();
     if (ps.empty() || opacity == 0) return;
-    QuadBatch batch;
+    QuadBatch& batch = batch_;
+    batch.clear();
     Rect uv(0, 0, 1, 1);
     auto flush = [&] {
         if (batch.vertices.empty()) return;

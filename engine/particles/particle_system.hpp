@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/node.hpp"
+#include "engine/sprite.hpp"
 #include "engine/particles/particle_config.hpp"
 #include "engine/particles/particle_emitter.hpp"
 
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<Texture> texture_;
     std::string file_;
     bool autoRemove_ = false;
+    QuadBatch batch_;  // reused every frame
 };
 
 }  // namespace eng

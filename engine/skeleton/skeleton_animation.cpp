@@ -195,8 +195,10 @@ void SkeletonAnimation::draw(DrawContext& ctx, const AffineTransform& nodeToWorl
     if (empty_ || opacity == 0) return;
     const auto& slots = skeleton_->slots();
     const auto& data = skeleton_->data();
-    std::vector<Vertex> verts;
-    std::vector<uint16_t> idx;
+    std::vector<Vertex>& verts = drawVertices_;
+    std::vector<uint16_t>& idx = drawIndices_;
+    verts.clear();
+    idx.clear();
     const Texture* batchTex = nullptr;
     BlendFunc batchBlend;
     auto flush = [&] {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/renderer.hpp"
 #include "engine/node.hpp"
 #include "engine/skeleton/atlas.hpp"
 #include "engine/skeleton/skeleton.hpp"
@@ -70,6 +71,9 @@ private:
     std::vector<std::shared_ptr<Texture>> pages_;
     std::string jsonFile_;
     bool empty_ = true;
+    // The draw's vertex and index buffers, reused every frame.
+    std::vector<Vertex> drawVertices_;
+    std::vector<uint16_t> drawIndices_;
 };
 
 }  // namespace eng

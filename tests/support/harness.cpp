@@ -292,9 +292,8 @@ std::vector<eng::GameEvent> Harness::eventsOf(const std::string& kind, double si
 std::vector<eng::GameEvent> Harness::platformCalls(double since) const { return eventsOf("platform", since); }
 
 eng::Image Harness::screenshot() {
-    eng::director().render();
     eng::Image img;
-    eng::Engine::get().renderer().readPixels(nullptr, img);
+    if (!eng::director().captureFrame(img)) eng::Engine::get().renderer().readPixels(nullptr, img);
     return img;
 }
 

@@ -1,5 +1,6 @@
 // Headless defaults: a renderer that draws nothing but knows picture sizes, approximate text
 // metrics, and silence. Fast and deterministic for tests.
+#include <atomic>
 #include <fstream>
 
 #include "engine/backend/audio_device.hpp"
@@ -96,6 +97,11 @@ public:
 };
 
 }  // namespace
+
+uint64_t nextTextureSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool readImageSize(const std::string& path, int& width, int& height) {
     std::ifstream in(path, std::ios::binary);

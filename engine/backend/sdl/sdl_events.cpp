@@ -120,6 +120,7 @@ private:
                     case SDL_WINDOWEVENT_MINIMIZED: background(out); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED: foreground(out); break;
+                    case SDL_WINDOWEVENT_EXPOSED: out.push_back(make(InputEvent::Type::Expose)); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         Vec2 size = pixelSize();
                         if (size.x > 0 && size.y > 0) out.push_back(make(InputEvent::Type::Resize, 0, size));

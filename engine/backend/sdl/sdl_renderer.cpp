@@ -1,7 +1,8 @@
 // The renderer on SDL_Renderer: a window's (GPU where available) or SDL's software renderer.
 //
-// Everything is drawn into a canvas texture of the window's pixel size; a window renderer copies
-// the canvas to the window at endFrame. Design coordinates (origin lower-left, y up) are mapped
+// A window's frames are drawn straight into its back buffer and presented at endFrame; the
+// renderer that draws into memory (headless screenshots) draws into a canvas texture of the
+// window's pixel size, which keeps the last frame for readPixels. Design coordinates (origin lower-left, y up) are mapped
 // to pixels (origin top-left, y down) here: the screen stretches the design grid over the
 // canvas on each axis (exact fit); an off-screen target maps one design unit to one pixel.
 #include <SDL.h>
@@ -139,14 +140,9 @@ public:
     }
 
     void beginFrame(Color4B clear) override {
-        ensureCanvas();
         stack_.clear();
-        FrameState screen;
-        screen.tex = canvas_ ? canvas_->tex : nullptr;
-        screen.width = pixelW_;
-        screen.height = pixelH_;
-        screen.screen = true;
-        stack_.push_back(screen);
+        stack_.push_back(screenState());
+        FrameState& screen = stack_.back();
         SDL_SetRenderTarget(core_->renderer, screen.tex);
         SDL_RenderSetClipRect(core_->renderer, nullptr);
         SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
@@ -158,10 +154,7 @@ public:
     void endFrame() override {
         // Targets left pushed by mistake are dropped so the next frame starts clean.
         while (stack_.size() > 1) popTarget();
-        if (window_ && canvas_) {
-            SDL_SetRenderTarget(core_->renderer, nullptr);
-            SDL_RenderSetClipRect(core_->renderer, nullptr);
-            SDL_RenderCopy(core_->renderer, canvas_->tex, nullptr, nullptr);
+        if (window_) {
             SDL_RenderPresent(core_->renderer);
         } else {
             SDL_RenderFlush(core_->renderer);
@@ -190,25 +183,59 @@ public:
         for (int i = 0; i < indexCount; ++i)
             if (indices[i] >= vertexCount) return;  // a broken batch draws nothing rather than garbage
 
-        if (vertexCount == 4 && indexCount == 6 && drawQuadFast(tex, texture, mode, indices)) return;
+        if (software_) {
+            drawSoftware(*st, tex, texture, mode, indices, vertexCount, indexCount);
+            return;
+        }
+        // A GPU draws the whole batch (a run of sprites of one picture) in one geometry call.
+        setBlend(tex, mode);
+        SDL_RenderGeometryRaw(core_->renderer, tex, &geo_[0].x, sizeof(GeoVertex), &geo_[0].color, sizeof(GeoVertex),
+                              &geo_[0].u, sizeof(GeoVertex), vertexCount, indices, indexCount, 2);
+    }
 
+    void setBlend(SDL_Texture* tex, SDL_BlendMode mode) {
         if (tex) {
             if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         } else {
             SDL_SetRenderDrawBlendMode(core_->renderer, mode);
         }
-        if (software_) {
-            // SDL 2.26's software triangles can write past the target when a triangle reaches
-            // far beyond it (a big turned background on a wide window crashed): cut them to the
-            // drawing area first.
-            if (!clipTriangles(*st, indices, indexCount)) return;
-            SDL_RenderGeometryRaw(core_->renderer, tex, &clipped_[0].x, sizeof(GeoVertex), &clipped_[0].color,
-                                  sizeof(GeoVertex), &clipped_[0].u, sizeof(GeoVertex), int(clipped_.size()),
-                                  clippedIdx_.data(), int(clippedIdx_.size()), 4);
+    }
+
+    // SDL's software renderer copies rectangles many times faster than it fills triangles, so a
+    // batch of quads goes quad by quad: each plain rectangle of the picture as a copy, runs of the
+    // others as triangles, in the batch's order.
+    void drawSoftware(const FrameState& st, SDL_Texture* tex, const Texture* texture, SDL_BlendMode mode,
+                      const uint16_t* indices, int vertexCount, int indexCount) {
+        int quads = vertexCount / 4;
+        bool quadList = vertexCount % 4 == 0 && indexCount == quads * 6;
+        for (int i = 0; quadList && i < indexCount; ++i) quadList = indices[i] / 4 == i / 6;
+        if (!quadList) {
+            drawTrianglesSoftware(st, tex, mode, indices, indexCount);
             return;
         }
-        SDL_RenderGeometryRaw(core_->renderer, tex, &geo_[0].x, sizeof(GeoVertex), &geo_[0].color, sizeof(GeoVertex),
-                              &geo_[0].u, sizeof(GeoVertex), vertexCount, indices, indexCount, 2);
+        int pending = 0;  // first quad of the run waiting to go through triangles
+        uint16_t local[6];
+        for (int q = 0; q < quads; ++q) {
+            for (int k = 0; k < 6; ++k) local[k] = uint16_t(indices[q * 6 + k] - q * 4);
+            const GeoVertex* corners = &geo_[size_t(q) * 4];
+            if (!drawQuadFast(tex, texture, mode, corners, local, true)) continue;
+            if (pending < q) drawTrianglesSoftware(st, tex, mode, indices + pending * 6, (q - pending) * 6);
+            drawQuadFast(tex, texture, mode, corners, local, false);
+            pending = q + 1;
+        }
+        if (pending < quads) drawTrianglesSoftware(st, tex, mode, indices + pending * 6, (quads - pending) * 6);
+    }
+
+    void drawTrianglesSoftware(const FrameState& st, SDL_Texture* tex, SDL_BlendMode mode, const uint16_t* indices,
+                               int indexCount) {
+        // SDL 2.26's software triangles can write past the target when a triangle reaches far
+        // beyond it (a big turned background on a wide window crashed): cut them to the drawing
+        // area first.
+        if (!clipTriangles(st, indices, indexCount)) return;
+        setBlend(tex, mode);
+        SDL_RenderGeometryRaw(core_->renderer, tex, &clipped_[0].x, sizeof(GeoVertex), &clipped_[0].color,
+                              sizeof(GeoVertex), &clipped_[0].u, sizeof(GeoVertex), int(clipped_.size()),
+                              clippedIdx_.data(), int(clippedIdx_.size()), 4);
     }
 
     // Cuts the triangles of geo_ to the clip in force (or the target), into clipped_ and
@@ -232,7 +259,8 @@ public:
                                        mix(a.color.a, b.color.a)},
                              a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
         };
-        std::vector<GeoVertex> poly, next;
+        std::vector<GeoVertex>& poly = poly_;
+        std::vector<GeoVertex>& next = next_;
         for (int t = 0; t + 2 < count; t += 3) {
             const GeoVertex &a = geo_[idx[t]], &b = geo_[idx[t + 1]], &c = geo_[idx[t + 2]];
             if (!std::isfinite(a.x + a.y + b.x + b.y + c.x + c.y)) continue;
@@ -352,13 +380,7 @@ public:
         }
         if (stack_.empty()) {
             // Drawing off-screen outside a frame (a RenderTexture between frames).
-            ensureCanvas();
-            FrameState screen;
-            screen.tex = canvas_ ? canvas_->tex : nullptr;
-            screen.width = pixelW_;
-            screen.height = pixelH_;
-            screen.screen = true;
-            stack_.push_back(screen);
+            stack_.push_back(screenState());
         }
         FrameState st;
         st.tex = t->tex->tex;
@@ -391,6 +413,13 @@ public:
             tex = t->tex->tex;
             w = t->width();
             h = t->height();
+        } else if (window_) {
+            // The back buffer: what the frame being drawn shows so far.
+            if (!inFrame_) {
+                ENG_LOGW("render", "the window's pixels can only be read while a frame is drawn");
+                return false;
+            }
+            if (SDL_GetRendererOutputSize(core_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
         } else {
             if (!canvas_) return false;
             tex = canvas_->tex;
@@ -438,6 +467,20 @@ private:
     SDL_Texture* native(const Texture& t) const {
         if (!t.handle || !core_->live.count(t.handle.get())) return nullptr;
         return static_cast<const SdlTex*>(t.handle.get())->tex;
+    }
+
+    // The screen's frame state: the window's back buffer, or the canvas of a renderer that draws
+    // into memory.
+    FrameState screenState() {
+        FrameState screen;
+        if (!window_) {
+            ensureCanvas();
+            screen.tex = canvas_ ? canvas_->tex : nullptr;
+        }
+        screen.width = pixelW_;
+        screen.height = pixelH_;
+        screen.screen = true;
+        return screen;
     }
 
     void ensureCanvas() {
@@ -514,9 +557,10 @@ private:
 
     // Quads of one colour that show a rectangle of the texture as a rectangle on screen (moved,
     // scaled, turned or mirrored, never skewed) go through SDL_RenderCopyEx, which is many times
-    // faster than triangles on the software renderer. False when the quad is not of that kind.
-    bool drawQuadFast(SDL_Texture* tex, const Texture* texture, SDL_BlendMode mode, const uint16_t* idx) {
-        const GeoVertex* v = geo_.data();
+    // faster than triangles on the software renderer. False when the quad is not of that kind;
+    // with `check` it only tells, drawing nothing.
+    bool drawQuadFast(SDL_Texture* tex, const Texture* texture, SDL_BlendMode mode, const GeoVertex* v,
+                      const uint16_t* idx, bool check) {
         for (int i = 1; i < 4; ++i)
             if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
         // The two triangles must use all four corners.
@@ -566,6 +610,7 @@ private:
         if (std::fabs(angle) < 0.01) angle = 0;
         if (!tex) {
             if (angle != 0) return false;  // a turned plain-colour rectangle: triangles
+            if (check) return true;
             SDL_SetRenderDrawBlendMode(core_->renderer, mode);
             SDL_SetRenderDrawColor(core_->renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(core_->renderer, &dst);
@@ -578,6 +623,7 @@ private:
         if (!whole(su0) || !whole(su1) || !whole(sv0) || !whole(sv1)) return false;
         SDL_Rect src{int(std::lround(su0)), int(std::lround(sv0)), int(std::lround(su1 - su0)), int(std::lround(sv1 - sv0))};
         if (src.w <= 0 || src.h <= 0) return false;
+        if (check) return true;
         if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
@@ -605,6 +651,7 @@ private:
     std::vector<GeoVertex> geo_;
     std::vector<GeoVertex> clipped_;
     std::vector<int> clippedIdx_;
+    std::vector<GeoVertex> poly_, next_;
     bool inFrame_ = false;
 };
 

@@ -1,0 +1,59 @@
+// The frame loop of the desktop program as a per-frame step: one call runs one game frame (the
+// game's tick, drawing the frame when it shows something new or a picture of it is saved, the
+// frame statistics). A desktop window calls waitForNextFrame() between steps; a host with a
+// frame clock of its own (a browser's animation frames) calls step() from that clock instead.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Engine;
+}
+
+namespace lumirrow {
+
+class FrameStats;
+
+// A picture of the frame whose game time is `frame` / 60 s, saved as `file`.
+struct TimedScreenshot {
+    long long frame = 0;
+    std::string file;
+};
+
+class FrameLoop {
+public:
+    struct Settings {
+        long long frames = -1;  // frames to run; negative: until quit
+        bool window = false;    // a window draws every frame that shows something new
+        std::vector<TimedScreenshot> screenshots;
+        FrameStats* stats = nullptr;
+        const bool* quit = nullptr;  // set by the game or the window to end the run
+    };
+
+    FrameLoop(eng::Engine& engine, Settings settings);
+
+    // Runs the next frame. False once the run is over; nothing is run then.
+    bool step();
+    // Sleeps until the next frame is due (60 a second). When the game fell far behind (a stall,
+    // a debugger) the schedule starts again from now rather than rushing frames to catch up.
+    void waitForNextFrame();
+
+    long long framesRun() const { return frame_; }
+    // Files of screenshots that could not be saved.
+    const std::vector<std::string>& failedScreenshots() const { return failed_; }
+
+private:
+    bool over() const;
+    void saveScreenshots(long long frame);
+
+    eng::Engine& engine_;
+    Settings settings_;
+    long long frame_ = 0;
+    size_t nextShot_ = 0;
+    std::vector<std::string> failed_;
+    std::chrono::steady_clock::time_point next_;
+};
+
+}  // namespace lumirrow

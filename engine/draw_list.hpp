@@ -1,0 +1,92 @@
+// One frame's drawing, recorded before anything reaches the backend.
+//
+// The scene is visited into a DrawList through a RecordingRenderer; the list is then replayed
+// into the real renderer. Recording first gives two things:
+// - consecutive triangles that share a texture and a blend mode (with no clip change between)
+//   are merged into one command, so the backend makes one geometry call for a run of sprites;
+// - a frame can be compared with the one on screen: when nothing visible changed (no node moved,
+//   no label, colour or picture changed, no particle or skeleton moved) the frame need not be
+//   drawn or presented at all.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/backend/renderer.hpp"
+
+namespace eng {
+
+class DrawList {
+public:
+    struct Command {
+        enum class Kind : uint8_t { Triangles, PushClip, PopClip };
+        Kind kind = Kind::Triangles;
+        const Texture* texture = nullptr;  // alive while the frame is replayed; never read afterwards
+        uint64_t textureSerial = 0;
+        BlendFunc blend;
+        uint32_t firstVertex = 0, vertexCount = 0;
+        uint32_t firstIndex = 0, indexCount = 0;  // indices count from firstVertex
+        Rect clip;
+        bool operator==(const Command& o) const;
+    };
+
+    void clear();
+    void addTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                      int indexCount, BlendFunc blend);
+    void pushClip(const Rect& designRect);
+    void popClip();
+
+    // Same commands with the same vertices, indices, textures and clips: the same picture.
+    bool sameAs(const DrawList& other) const;
+    // Sends the commands to `renderer` (inside its beginFrame/endFrame).
+    void replay(Renderer& renderer) const;
+
+    const std::vector<Command>& commands() const { return commands_; }
+    // Geometry calls the replay makes, and the triangle calls that were merged into them.
+    size_t drawCalls() const;
+    size_t recordedDraws() const { return recordedDraws_; }
+    bool empty() const { return commands_.empty(); }
+
+private:
+    std::vector<Command> commands_;
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    size_t recordedDraws_ = 0;
+};
+
+// A renderer that records the drawing into a DrawList and hands everything else (textures,
+// off-screen targets, reading pixels) to the real backend.
+class RecordingRenderer final : public Renderer {
+public:
+    RecordingRenderer(Renderer& backend, DrawList& list) : backend_(backend), list_(&list) {}
+    void setList(DrawList& list) { list_ = &list; }
+
+    void setViewport(int pixelWidth, int pixelHeight, Size designSize) override {
+        backend_.setViewport(pixelWidth, pixelHeight, designSize);
+    }
+    std::shared_ptr<Texture> loadTexture(const std::string& fullPath) override { return backend_.loadTexture(fullPath); }
+    std::shared_ptr<Texture> createTexture(const Image& image) override { return backend_.createTexture(image); }
+    void beginFrame(Color4B) override {}
+    void endFrame() override {}
+    void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
+                       int indexCount, BlendFunc blend) override {
+        list_->addTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+    }
+    void pushClip(const Rect& designRect) override { list_->pushClip(designRect); }
+    void popClip() override { list_->popClip(); }
+    std::unique_ptr<RenderTarget> createTarget(int width, int height) override {
+        return backend_.createTarget(width, height);
+    }
+    void pushTarget(RenderTarget* target, Color4B clear, Vec2 designOrigin) override {
+        backend_.pushTarget(target, clear, designOrigin);
+    }
+    void popTarget() override { backend_.popTarget(); }
+    bool readPixels(RenderTarget* target, Image& out) override { return backend_.readPixels(target, out); }
+    bool drawsPixels() const override { return backend_.drawsPixels(); }
+
+private:
+    Renderer& backend_;
+    DrawList* list_;
+};
+
+}  // namespace eng
