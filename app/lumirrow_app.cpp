@@ -25,6 +25,7 @@
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
 #include "shell/AppDelegate.hpp"
+#include "shell/MultiLanguage.hpp"
 
 namespace lumirrow {
 namespace fs = std::filesystem;
@@ -151,6 +152,8 @@ struct SdlSession {
 };
 
 bool readFile(const std::string& path, std::string& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream ss;
@@ -219,7 +222,7 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     if (!window.empty() && !parseWindowSize(window, o.width, o.height))
         return usage("--window takes WxH with whole numbers from 1 to 16384, such as 1024x768 (got \"" + window + "\")");
     if (secondsOpt->count()) {
-        if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e6)
+        if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxGameSeconds)
             return usage("--seconds takes a number of seconds from 0 to 1000000");
         o.seconds = seconds;
     }
@@ -266,7 +269,9 @@ int runGame(const AppOptions& o, std::ostream& err) {
     if (!o.replay.empty()) {
         std::string text, error;
         if (!readFile(o.replay, text)) {
-            err << "lumirrow: cannot read the recording " << o.replay << "\n";
+            std::error_code ec;
+            err << "lumirrow: cannot read the recording " << o.replay
+                << (fs::is_directory(o.replay, ec) ? ": it is a folder, not a file" : "") << "\n";
             return kExitUsage;
         }
         if (!parseRecording(text, replay, error)) {
@@ -311,6 +316,9 @@ int runGame(const AppOptions& o, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(resources, ec))
         ENG_LOGW("app", "the resource folder %s does not exist; pictures and sounds will be missing", resources.c_str());
+    else if (!fs::is_regular_file(fs::path(resources) / kMultiLanguageFile, ec))
+        ENG_LOGW("app", "the resource folder %s holds no resource pack (it has no %s); pictures, sounds and texts "
+                 "will be missing", resources.c_str(), kMultiLanguageFile);
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::string language = o.language.empty() ? languageFromEnvironment() : o.language;
 
@@ -321,6 +329,7 @@ int runGame(const AppOptions& o, std::ostream& err) {
     cfg.deviceLanguage = language;
     cfg.dataDir = dataDir;
     cfg.resourcePaths = {resources};
+    cfg.eventsKept = 0;  // --events-out streams them; nothing here reads them back
     cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
     std::unique_ptr<eng::EventSource> live;
     if (o.headless) {

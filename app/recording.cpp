@@ -60,7 +60,10 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
         words >> timeWord >> kind;
         RecordedEvent e;
         if (!parseNumber(timeWord, e.t) || e.t < 0) return fail("the line must start with the game time in seconds");
+        if (e.t > kMaxGameSeconds) return fail("the game time must be at most 1000000 seconds");
         if (e.t + 1e-9 < last) return fail("events must be in time order");
+        // Times a hair apart stay in order when they are written rounded.
+        e.t = std::max(e.t, last);
         last = e.t;
         std::vector<std::string> args;
         std::string a;
@@ -82,11 +85,14 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
         auto coords = [&](size_t from, RecordedEvent& ev) {
             double x, y;
             if (!parseNumber(args[from], x) || !parseNumber(args[from + 1], y)) return false;
+            // Far beyond any screen, yet small enough that the window's pixels and a recording of
+            // them stay finite.
+            if (std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate) return false;
             ev.design = eng::Vec2(float(x), float(y));
             return true;
         };
         if (kind == "tap") {
-            if (args.size() != 2 || !coords(0, e)) return fail("\"tap\" needs x and y");
+            if (args.size() != 2 || !coords(0, e)) return fail("\"tap\" needs x and y (from -1000000 to 1000000)");
             e.type = T::TouchDown;
             rec.events.push_back(e);
             e.type = T::TouchUp;
@@ -95,7 +101,7 @@ bool parseRecording(const std::string& text, Recording& out, std::string& error)
             double id;
             if (args.size() != 3 || !parseNumber(args[0], id) || id < 0 || id > 1000 || id != std::floor(id) ||
                 !coords(1, e))
-                return fail("\"" + kind + "\" needs a touch number, x and y");
+                return fail("\"" + kind + "\" needs a touch number, x and y (from -1000000 to 1000000)");
             e.touchId = int(id);
             e.type = kind == "down" ? T::TouchDown : kind == "move" ? T::TouchMove : kind == "up" ? T::TouchUp : T::TouchCancel;
             rec.events.push_back(e);
@@ -139,6 +145,16 @@ std::string formatRecordedEvent(const RecordedEvent& e) {
         }
         default: return {};
     }
+}
+
+std::string formatRecording(const Recording& r) {
+    std::string out;
+    if (r.seed) out += "# seed " + std::to_string(*r.seed) + "\n";
+    for (const auto& e : r.events) {
+        std::string line = formatRecordedEvent(e);
+        if (!line.empty()) out += line + "\n";
+    }
+    return out;
 }
 
 }  // namespace lumirrow

@@ -32,12 +32,21 @@ struct Recording {
     std::optional<uint64_t> seed;
 };
 
-// Parses a recording. On a malformed line returns false and sets `error` to a message naming the
-// line ("line 3: ...").
+// The bounds of a recording's numbers: game times from 0 to kMaxGameSeconds (as --seconds),
+// coordinates within ±kMaxCoordinate.
+inline constexpr double kMaxGameSeconds = 1e6;
+inline constexpr double kMaxCoordinate = 1e6;
+
+// Parses a recording. On a malformed line (a number that is not finite or out of bounds included)
+// returns false and sets `error` to a message naming the line ("line 3: ...").
 bool parseRecording(const std::string& text, Recording& out, std::string& error);
 
 // One line (without the newline) for an event; empty for events that are not recorded (window
 // resizes, quitting).
 std::string formatRecordedEvent(const RecordedEvent& e);
+
+// A whole recording as text: its seed, then one line per event. It parses again to the same
+// events, with times rounded to a thousandth and coordinates to a hundredth.
+std::string formatRecording(const Recording& r);
 
 }  // namespace lumirrow

@@ -10,8 +10,10 @@ if(LUMIRROW_SANITIZE)
   target_compile_options(lumirrow_options INTERFACE -Wno-maybe-uninitialized)
 endif()
 if(LUMIRROW_SANITIZE STREQUAL "address")
-  target_compile_options(lumirrow_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
-  target_link_options(lumirrow_options INTERFACE -fsanitize=address,undefined)
+  # float-cast-overflow named as well: GCC's "undefined" leaves out a float converted to an integer
+  # it does not fit.
+  target_compile_options(lumirrow_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
+  target_link_options(lumirrow_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 elseif(LUMIRROW_SANITIZE STREQUAL "thread")
   target_compile_options(lumirrow_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(lumirrow_options INTERFACE -fsanitize=thread)

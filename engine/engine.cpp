@@ -39,6 +39,7 @@ Engine::Engine(EngineConfig& config)
       audioDevice_(config.audio ? std::move(config.audio) : makeSilentAudioDevice()),
       eventSource_(config.events ? std::move(config.events) : std::make_unique<QueuedEventSource>()),
       deviceLanguage_(config.deviceLanguage) {
+    events_.setKept(config.eventsKept);
     resources_.setSearchPaths(config.resourcePaths);
     textures_ = std::make_unique<TextureCache>(resources_, *renderer_);
     audio_ = std::make_unique<AudioEngine>(*audioDevice_, resources_, events_);

@@ -25,6 +25,8 @@ struct EngineConfig {
     std::string deviceLanguage = "en";  // two-letter code the platform reports
     std::string dataDir;                // writable folder: the store and saved pictures
     std::vector<std::string> resourcePaths;
+    // How many of the latest events the event log keeps in memory (the program needs none).
+    size_t eventsKept = EventLog::kDefaultKept;
     // Backends; null ones get the headless defaults (null renderer, approximate fonts, silence,
     // a queued event source).
     std::unique_ptr<Renderer> renderer;

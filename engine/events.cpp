@@ -38,8 +38,15 @@ std::string GameEvent::toJson() const {
 
 void EventLog::add(GameEvent e) {
     if (clock_) e.t = clock_();
+    if (listener_) listener_(e);
+    if (kept_ == 0) return;
+    if (events_.size() >= kept_) events_.pop_front();
     events_.push_back(std::move(e));
-    if (listener_) listener_(events_.back());
+}
+
+void EventLog::setKept(size_t n) {
+    kept_ = n;
+    while (events_.size() > kept_) events_.pop_front();
 }
 
 std::vector<GameEvent> EventLog::ofKind(const std::string& kind) const {

@@ -1,8 +1,12 @@
 // The observable record of what the game did: scene changes, audio calls, platform-side calls,
 // store writes and flushes, screenshots. Tests read it; --events-out writes it as JSON lines.
+// Events go to the listener as they happen; only the latest `kept()` stay in memory (the program
+// keeps none, so a long game does not grow it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,9 +35,16 @@ struct GameEvent {
 class EventLog {
 public:
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // Enough for any test's whole run.
+    static constexpr size_t kDefaultKept = 100000;
+
     void add(GameEvent e);
-    const std::vector<GameEvent>& all() const { return events_; }
+    // The events kept, oldest first.
+    const std::deque<GameEvent>& all() const { return events_; }
     void clear() { events_.clear(); }
+    // How many of the latest events stay in memory; 0 keeps none (the listener still hears all).
+    void setKept(size_t n);
+    size_t kept() const { return kept_; }
     // Called for every event as it is added (--events-out streams through this).
     void setListener(std::function<void(const GameEvent&)> listener) { listener_ = std::move(listener); }
 
@@ -42,7 +53,8 @@ public:
     std::vector<std::string> effectsPlayed() const;  // file names of effect plays, in order
 
 private:
-    std::vector<GameEvent> events_;
+    std::deque<GameEvent> events_;
+    size_t kept_ = kDefaultKept;
     std::function<double()> clock_;
     std::function<void(const GameEvent&)> listener_;
 };

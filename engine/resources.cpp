@@ -1,8 +1,5 @@
 #include "engine/resources.hpp"
 
-#include <plist/plist.h>
-
-#include "engine/plist_walk.hpp"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +7,7 @@
 #include <sstream>
 
 #include "engine/log.hpp"
+#include "engine/plist_read.hpp"
 
 namespace eng {
 namespace {
@@ -54,34 +52,18 @@ std::optional<std::string> Resources::readFile(const std::string& name) const {
 StringArrayDict parseStringArrayDict(const std::string& data, bool* ok) {
     StringArrayDict out;
     if (ok) *ok = false;
-    if (data.empty() || data.size() > 0xffffffffu) return out;
-    plist_t root = nullptr;
-    plist_from_memory(data.data(), static_cast<uint32_t>(data.size()), &root);
-    if (!root) return out;
-    if (plist_get_node_type(root) != PLIST_DICT) {
-        plist_free(root);
-        return out;
-    }
+    PlistPtr tree = parsePlist(data);
+    if (!tree || plist_get_node_type(tree.get()) != PLIST_DICT) return out;
     if (ok) *ok = true;
-    forEachDictItem(root, [&](const char* key, plist_t val) {
+    forEachDictItem(tree.get(), [&](const char* key, plist_t val) {
         if (plist_get_node_type(val) == PLIST_ARRAY) {
             uint32_t n = plist_array_get_size(val);
             std::vector<std::string> entries;
             entries.reserve(n);
-            for (uint32_t i = 0; i < n; ++i) {
-                plist_t item = plist_array_get_item(val, i);
-                std::string text;
-                if (item && plist_get_node_type(item) == PLIST_STRING) {
-                    uint64_t len = 0;
-                    const char* p = plist_get_string_ptr(item, &len);
-                    if (p) text.assign(p, len);
-                }
-                entries.push_back(std::move(text));
-            }
+            for (uint32_t i = 0; i < n; ++i) entries.emplace_back(stringOf(plist_array_get_item(val, i)));
             out.emplace(key, std::move(entries));
         }
     });
-    plist_free(root);
     return out;
 }
 

@@ -29,8 +29,8 @@ public:
     std::optional<std::string> readFile(const std::string& name) const;
 
     // A property list whose root is a dictionary; each value that is an array keeps its string
-    // entries in order (non-string entries become empty strings). A missing or malformed file
-    // logs a warning and gives an empty dictionary.
+    // entries in order (non-string entries become empty strings). A missing or malformed file (a
+    // NUL byte inside a key or string included) logs a warning and gives an empty dictionary.
     StringArrayDict readStringArrayDict(const std::string& name) const;
 
 private:

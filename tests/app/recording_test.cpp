@@ -1,6 +1,9 @@
 // The recorded-game file: one event a line with its game time, in design coordinates.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/recording.hpp"
 
 namespace {
@@ -63,6 +66,12 @@ TEST(Recording, AMalformedLineIsAnErrorNamingIt) {
         {"nan back\n", "line 1:"},
         {"1.0\n", "line 1:"},
         {"\n\n# fine\n1.0 tap 1 inf\n", "line 4:"},
+        // A time past the longest run would overflow the run's frame count.
+        {"1.00 tap 100 100\n1e300 back\n", "line 2: the game time must be at most 1000000 seconds"},
+        {"1000000.001 back\n", "line 1:"},
+        // A coordinate past the float range would be recorded again as "inf".
+        {"1.00 down 0 1e39 100\n1.10 up 0 1e39 100\n", "line 1:"},
+        {"1.0 tap 5 -1000001\n", "line 1:"},
     };
     for (auto& c : cases) {
         Recording r;
@@ -107,6 +116,36 @@ TEST(Recording, WrittenLinesReadBackTheSame) {
         EXPECT_NEAR(back.events[i].design.x, events[i].design.x, 0.01);
         EXPECT_NEAR(back.events[i].design.y, events[i].design.y, 0.01);
         EXPECT_EQ(back.events[i].text, events[i].text);
+    }
+}
+
+// Everything that parses writes out as a recording that parses to the same events, rounded once
+// (the fuzz target checks this over generated inputs; these are its seeds and edge cases).
+TEST(Recording, AParsedRecordingWritesOutAndReadsBackTheSame) {
+    const std::string seeds = LUMIRROW_SOURCE_DIR "/fuzz/corpus/replay/";
+    std::vector<std::string> texts = {
+        "1000000 tap 1000000 -1000000\n",
+        "0.0015000000005 back\n0.0015 back\n",  // a hair out of order, kept in order
+        "# seed 18446744073709551615\n1 type  two  spaces\r\n2 type a\rb\n",
+    };
+    std::ifstream in(seeds + "typical.rec");
+    texts.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        Recording first, second, third;
+        std::string error;
+        ASSERT_TRUE(lumirrow::parseRecording(text, first, error)) << error;
+        const std::string written = lumirrow::formatRecording(first);
+        ASSERT_TRUE(lumirrow::parseRecording(written, second, error)) << error << "\n" << written;
+        EXPECT_EQ(second.seed, first.seed);
+        ASSERT_EQ(second.events.size(), first.events.size());
+        for (size_t i = 0; i < first.events.size(); ++i) {
+            EXPECT_NEAR(second.events[i].t, first.events[i].t, 0.0005);
+            EXPECT_EQ(second.events[i].type, first.events[i].type);
+            EXPECT_NEAR(second.events[i].design.x, first.events[i].design.x, 0.005);
+            EXPECT_NEAR(second.events[i].design.y, first.events[i].design.y, 0.005);
+        }
+        EXPECT_EQ(lumirrow::formatRecording(second), written);
     }
 }
 

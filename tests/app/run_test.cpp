@@ -17,6 +17,7 @@
 #include "app/lumirrow_app.hpp"
 #include "engine/backend/image.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -259,6 +260,35 @@ TEST_F(Program, AMalformedRecordingIsAnErrorNamingTheLine) {
     EXPECT_EQ(runInProcess({"--headless", "--replay", path("missing.txt"), "--data-dir", dir}, &err),
               lumirrow::kExitUsage);
     EXPECT_NE(err.find("missing.txt"), std::string::npos) << err;
+}
+
+// Inputs that used to run quietly (or for ever): each gets a message that says what is wrong.
+TEST_F(Program, RecordingsAndFoldersThatCannotWorkAreNamed) {
+    fs::create_directories(path("a-folder"));
+    fs::create_directories(path("empty-pack"));
+    std::ofstream(path("far.txt")) << "1.00 tap 100 100\n1e300 back\n";
+    std::ofstream(path("wide.txt")) << "1.00 down 0 1e39 100\n";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;  // in the error output, or else in the log
+    } cases[] = {
+        {{"--headless", "--replay", path("a-folder")}, lumirrow::kExitUsage, "a-folder: it is a folder"},
+        {{"--headless", "--replay", path("far.txt")}, lumirrow::kExitUsage, "line 2: the game time must be at most"},
+        {{"--headless", "--replay", path("wide.txt")}, lumirrow::kExitUsage, "line 1:"},
+        {{"--headless", "--seconds", "0.1", "--resources", path("empty-pack")}, lumirrow::kExitOk,
+         "holds no resource pack"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", path("data"), "--log-level", "warn"});
+        LogCapture log;
+        std::string err;
+        EXPECT_EQ(runInProcess(args, &err), c.code) << args[2];
+        std::string said = err;
+        for (const auto& l : log.lines()) said += l.text + "\n";
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
 }
 
 TEST_F(Program, FilesThatCannotBeWrittenAreNamedAndFailTheRun) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -52,6 +53,33 @@ TEST(Resources, PlistDictionaryOfStringArrays) {
         EXPECT_TRUE(parseStringArrayDict(bad, &okBad).empty());
         EXPECT_FALSE(okBad) << bad;
     }
+}
+
+// String tables of the fuzz target's seed corpus: a NUL inside a key or string makes the whole
+// table unreadable (the game falls back to showing keys) instead of ending in a library assertion.
+TEST(Resources, PlistTablesWithANulInsideAKeyOrStringAreRefused) {
+    const struct {
+        const char* file;
+        bool ok;
+        size_t entries;
+    } cases[] = {
+        {"small.plist", true, 2},
+        {"small.bplist", true, 2},
+        {"regress-nul-in-text.plist", false, 0},
+        {"regress-nul-in-key.bplist", false, 0},
+        {"regress-nul-in-text.bplist", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(LUMIRROW_SOURCE_DIR "/fuzz/corpus/string_table/") + c.file, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(data.empty()) << c.file;
+        bool ok = !c.ok;
+        EXPECT_EQ(parseStringArrayDict(data, &ok).size(), c.entries) << c.file;
+        EXPECT_EQ(ok, c.ok) << c.file;
+    }
+    bool ok = false;
+    auto binary = parseStringArrayDict(*Resources().readFile(LUMIRROW_SOURCE_DIR "/fuzz/corpus/string_table/small.bplist"), &ok);
+    EXPECT_EQ(binary["word11"], (std::vector<std::string>{"a", "\u0431"}));
 }
 
 TEST(Textures, SizesFromTheFileAndAPlaceholderForAMissingPicture) {
@@ -115,6 +143,38 @@ TEST(Events, PlatformAndSceneLines) {
     s.kind = "scene";
     s.name = "Main_Screen";
     EXPECT_EQ(s.toJson(), R"({"t":0.0,"kind":"scene","name":"Main_Screen"})");
+}
+
+// The log keeps only its latest events in memory (none in the program); the listener, which
+// --events-out writes through, hears every one.
+TEST(Events, OnlyTheLatestAreKeptAndTheListenerHearsAll) {
+    for (size_t kept : {size_t(0), size_t(1000), EventLog::kDefaultKept}) {
+        SCOPED_TRACE(kept);
+        EventLog log;
+        log.setKept(kept);
+        size_t heard = 0;
+        log.setListener([&](const GameEvent&) { ++heard; });
+        const size_t n = 250000;
+        for (size_t i = 0; i < n; ++i) {
+            GameEvent e;
+            e.kind = "effect";
+            e.id = uint32_t(i);
+            log.add(std::move(e));
+        }
+        EXPECT_EQ(heard, n);
+        ASSERT_EQ(log.all().size(), std::min(kept, n));
+        if (kept > 0) {
+            EXPECT_EQ(log.all().back().id, n - 1);
+            EXPECT_EQ(log.all().front().id, n - kept);
+        }
+    }
+    EngineConfig program;
+    program.eventsKept = 0;
+    program.dataDir = harness::makeTempDir();
+    Engine::boot(std::move(program));
+    eng::store().setIntegerForKey("k", 1);
+    EXPECT_TRUE(eng::events().all().empty());
+    Engine::shutdown();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,14 @@ TEST_F(TextLookup, AMissingOrBrokenTableGivesKeysAndTheGameGoesOn) {
                                       std::string("\x01\x02 not a plist")}) {
         writeFile(tablePath(), content);
         EXPECT_EQ(TeskMultiLanguageString("Score"), "Score");
+    }
+    // Tables whose key or text holds a NUL character (libplist would assert reading them).
+    for (const char* damaged : {"regress-nul-in-text.plist", "regress-nul-in-key.bplist", "regress-nul-in-text.bplist"}) {
+        std::ifstream in(std::string(LUMIRROW_SOURCE_DIR "/fuzz/corpus/string_table/") + damaged, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(content.empty()) << damaged;
+        writeFile(tablePath(), content);
+        EXPECT_EQ(TeskMultiLanguageString("word11"), "word11") << damaged;
     }
     std::filesystem::remove(tablePath());
     EXPECT_EQ(TeskMultiLanguageString("Score"), "Score");
