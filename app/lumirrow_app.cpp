@@ -25,6 +25,7 @@
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
 #include "shell/AppDelegate.hpp"
+#include "shell/Languages.hpp"
 #include "shell/MultiLanguage.hpp"
 
 namespace lumirrow {
@@ -36,18 +37,11 @@ const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady
 }  // namespace
 
 std::string languageFromEnvironment() {
+    // The first of these that is set decides, as for the messages of any program.
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (!v || !*v) continue;
-        std::string s = v;
-        // "C" and "POSIX" name no language; the first set variable decides otherwise.
-        if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
-        if (s.size() >= 2 && std::isalpha(uint8_t(s[0])) && std::isalpha(uint8_t(s[1])) &&
-            (s.size() == 2 || !std::isalpha(uint8_t(s[2])))) {
-            std::string code{char(std::tolower(uint8_t(s[0]))), char(std::tolower(uint8_t(s[1])))};
-            return code;
-        }
-        return "en";
+        return std::string(languageCodeForLocale(v));
     }
     return "en";
 }
@@ -247,10 +241,15 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     if (!eng::parseLogLevel(o.logLevel, level)) return usage("--log-level takes debug, info, warn, error or off");
     if (!o.language.empty()) {
         std::string l = o.language;
-        std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (l.size() != 2 || !std::isalpha(uint8_t(l[0])) || !std::isalpha(uint8_t(l[1])))
-            return usage("--lang takes a two-letter language code such as en or de");
-        o.language = l;
+        bool letters = l.size() >= 2 && std::isalpha(uint8_t(l[0])) && std::isalpha(uint8_t(l[1]));
+        if (!letters || (l.size() > 2 && l[2] != '_' && l[2] != '-' && l[2] != '.'))
+            return usage("--lang takes a two-letter language code such as en or de, or a locale such as pt_BR");
+        if (l.size() == 2) {
+            std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            o.language = l;
+        } else {
+            o.language = std::string(languageCodeForLocale(l));
+        }
     }
     const auto scenes = devSceneNames();
     if (!o.devScene.empty() && std::find(scenes.begin(), scenes.end(), o.devScene) == scenes.end()) return usage("no built-in scene \"" + o.devScene + "\"");

@@ -32,8 +32,15 @@ std::string Resources::fullPath(const std::string& name) const {
         logOnce(LogLevel::Warn, "climb:" + name, "resources", "resource name \"" + name + "\" leaves the pack; refused");
         return {};
     }
+    auto join = [](const std::string& dir, const std::string& rel) {
+        return dir.empty() ? rel : (dir.back() == '/' ? dir + rel : dir + "/" + rel);
+    };
     for (const auto& dir : paths_) {
-        std::string p = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+        if (!languageFolder_.empty()) {
+            std::string own = join(join(dir, languageFolder_), name);
+            if (isRegularFile(own)) return own;
+        }
+        std::string p = join(dir, name);
         if (isRegularFile(p)) return p;
     }
     return {};

@@ -20,6 +20,11 @@ public:
     void addSearchPath(const std::string& path) { paths_.push_back(path); }
     const std::vector<std::string>& searchPaths() const { return paths_; }
 
+    // A folder inside each search path that holds the active language's own versions of files
+    // ("lang/de"); empty for none. Each search path is looked in there first, then at its top.
+    void setLanguageFolder(std::string folder) { languageFolder_ = std::move(folder); }
+    const std::string& languageFolder() const { return languageFolder_; }
+
     // The full path of a resource file name, or an empty string when no search path has it.
     // Names are plain file names or relative paths inside the pack; a name that climbs out of the
     // pack ("..") or is absolute is only accepted as an absolute path to an existing file.
@@ -35,6 +40,7 @@ public:
 
 private:
     std::vector<std::string> paths_;
+    std::string languageFolder_;
 };
 
 // Parses a property list (XML or binary) held in memory; same rules as readStringArrayDict.

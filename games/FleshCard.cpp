@@ -7,6 +7,7 @@
 #include "engine/random.hpp"
 #include "menus/SettingPanel.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -149,7 +150,7 @@ void FleshCard::buildLayout() {
     setScaledBy(*popup, 1);
     card = popup.get();
     addChild(popup, 4);
-    auto word = eng::Label::create("", "Arial Rounded MT Bold", 155, eng::Size(590, 250));
+    auto word = eng::Label::create("", kWordFont, 155, eng::Size(590, 250));
     word->setTextColor(eng::Color3B::WHITE);
     word->setPosition(card->getContentSize().width / 2, card->getContentSize().height / 2);
     wordLabel = word.get();

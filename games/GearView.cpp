@@ -13,6 +13,7 @@
 #include "engine/random.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -363,7 +364,7 @@ void GearView::AfterSomeTiemSet() {
 void GearView::writeWord(int k) {
     const Word w = slots.word(k);
     const std::string text = TeskMultiLanguageString(wordKey(w.type, w.index));
-    auto label = eng::Label::create(shownLetterCase(text), kFont, k < 5 ? 31 : 25);
+    auto label = eng::Label::create(shownLetterCase(text), kWordFont, k < 5 ? 31 : 25);
     label->setTextColor(eng::Color3B::BLACK);
     const eng::Size size = wordGears[k]->getContentSize();
     label->setPosition(size.width / 2, size.height / 2 - (text.size() >= 5 ? 5.0f : 2.0f));

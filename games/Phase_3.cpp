@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -263,7 +264,7 @@ void Phase_3::createBingo_lbl() {
             cells[r][c] = cell.get();
             addChild(cell, 3);
 
-            auto word = eng::Label::create(wordText(cellType[r][c], cellIndex[r][c]), "Arial Rounded MT Bold", 40);
+            auto word = eng::Label::create(wordText(cellType[r][c], cellIndex[r][c]), kWordFont, 40);
             word->setTextColor(eng::Color3B::BLACK);
             word->setPosition(82, 76);
             wrapText(*word, 90, 100);

@@ -10,6 +10,7 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -395,7 +396,7 @@ void Phase_4::buildColumn(int i) {
 
     windowBacks[i] = sprite("phse4_ipad_Panel_Back_Part.png", kWindowBack[i], 0);
 
-    auto word = eng::Label::create(wordText(windowType[i], windowWord[i]), "Arial Rounded MT Bold", 35);
+    auto word = eng::Label::create(wordText(windowType[i], windowWord[i]), kWordFont, 35);
     word->setTextColor(eng::Color3B::BLACK);
     wrapText(*word, 100, 0);
     word->setPosition(atPos(kWindowWord[i].x, kWindowWord[i].y));

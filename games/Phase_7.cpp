@@ -11,6 +11,7 @@
 #include "engine/random.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -316,7 +317,7 @@ void Phase_7::buildCard(int card) {
     front->setScale(POSX(), 0);
     fronts[card] = front.get();
     addChild(front, 0);
-    auto word = eng::Label::create(wordText(cardType[card], cardWord[card]), kFont, 40);
+    auto word = eng::Label::create(wordText(cardType[card], cardWord[card]), kWordFont, 40);
     word->setTextColor(kBlue);
     word->setPosition(89, 85);
     wrapText(*word, 100, 100);

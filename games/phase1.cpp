@@ -13,6 +13,7 @@
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -269,7 +270,7 @@ void phase1::buildDoors() {
         doorPanels[i] = doorPanel.get();
         doorLayer->addChild(doorPanel, 3);
 
-        auto word = eng::Label::create(" ", kFont, 50);
+        auto word = eng::Label::create(" ", kWordFont, 50);
         word->setTextColor(eng::Color3B::BLACK);
         word->setPosition(75, 75);
         word->setOpacity(0);

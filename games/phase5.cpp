@@ -14,6 +14,7 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
 #include "shell/Layout.hpp"
@@ -227,7 +228,7 @@ void phase5::buildScene() {
     window->setOpacity(0);
     wordWindow = window.get();
     addChild(window, 6);
-    auto word = eng::Label::create("", kFont, 60);
+    auto word = eng::Label::create("", kWordFont, 60);
     word->setTextColor(eng::Color3B::BLACK);
     word->setPosition(atPos(558, 604));
     setScaledBy(*word, 1);
@@ -286,7 +287,7 @@ void phase5::buildScene() {
         addChild(target, 5);
     }
     for (int i = 0; i < kPieces; ++i) {
-        auto letter = eng::Label::create("", kFont, 80);
+        auto letter = eng::Label::create("", kWordFont, 80);
         letter->setTextColor(eng::Color3B::BLACK);
         letter->setPosition(155, 150);
         pieceLetters[i] = letter.get();

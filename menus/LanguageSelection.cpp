@@ -1,5 +1,6 @@
 #include "menus/LanguageSelection.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "bridge/demoClass.hpp"
@@ -65,11 +66,15 @@ bool LanguageSelection::init() {
     scroll->setCallback(this, &LanguageSelection::scrollTouchHandler);
     scrollView = scroll.get();
 
+    settleLanguageID();
+    const int current = LanguageID;
+    eng::Sprite* currentRow = nullptr;
     const eng::StringArrayDict names = eng::resources().readStringArrayDict(kLanguageNameFile);
     for (int i = 0; i < kLanguageCount; ++i) {
         auto row = eng::Sprite::create("RoundBox.png");
         setScaledBy(*row, 1);
-        row->setColor(eng::Color3B{27, 181, 247});
+        row->setColor(i == current ? kCurrentRowColor : kRowColor);
+        if (i == current) currentRow = row.get();
         row->setTag(kFirstRowTag + i);
         eng::Sprite* cell = row.get();
         scrollView->addCell(row);
@@ -94,7 +99,18 @@ bool LanguageSelection::init() {
     }
 
     addChild(scroll, 20);
+    if (currentRow) showRow(*currentRow);
     return true;
+}
+
+void LanguageSelection::showRow(eng::Node& row) {
+    // The window is centred on the content's origin; the content offset moves the column up. A
+    // row at content height y is in the middle of the window at offset -y, kept within the range
+    // the list can scroll.
+    const float range =
+        std::max(0.0f, scrollView->getScrollContentSize().height - scrollView->getViewSize().height);
+    const float offset = std::clamp(-row.getPositionY(), 0.0f, range);
+    scrollView->setContentOffset(eng::Vec2(scrollView->getContentOffset().x, offset));
 }
 
 void LanguageSelection::scrollTouchHandler(eng::Node* cell) {
@@ -110,6 +126,7 @@ void LanguageSelection::scrollTouchHandler(eng::Node* cell) {
     ENG_LOGD(kTag, "scrollTouchHandler %d", tag);
     eng::audio().playEffect("Other button.mp3");
     LanguageID = n;
+    useLanguageFolder();
     isMultiLanguagePopupOpen = false;
     eng::store().setBoolForKey(kKeyIsLocalAppLanguage, true);
     eng::store().flush();

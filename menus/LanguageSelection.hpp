@@ -20,12 +20,19 @@ public:
     static constexpr int kBackgroundTag = 1000;
     static constexpr int kCloseTag = 1001;
     static constexpr int kFirstRowTag = 10000;  // row i has tag 10000 + i
+    // Rows are sky blue; the active language's row is marked in sunflower yellow, and the popup
+    // opens scrolled so that it shows in the middle of the list.
+    static constexpr eng::Color3B kRowColor{27, 181, 247};
+    static constexpr eng::Color3B kCurrentRowColor{255, 200, 40};
 
     static std::shared_ptr<LanguageSelection> create();
     bool init();
 
     // The scroll view's tap callback: the language of the tapped row was chosen.
     void scrollTouchHandler(eng::Node* cell);
+
+    // Scrolls the list so that `row` (a cell of the scroll view) is in the middle of its window.
+    void showRow(eng::Node& row);
 
     // Only a touch that ends on the close button does anything.
     void onTouchesEnded(const std::vector<eng::Touch*>& touches) override;

@@ -5,6 +5,7 @@
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
 #include "shell/Layout.hpp"
@@ -306,7 +307,7 @@ void Setting_Screen::buildPage(int type) {
     for (int i = 1; i <= wordCount(type); ++i) {
         flags.set(i, lblvalue, storedExclusionFlag(type, i, lblvalue));
         auto button = Sprite::create(wordButtonPicture(flags.get(i, lblvalue)));
-        auto label = Label::create(TeskMultiLanguageStr(wordKey(type, i)), "Arial", 20, Size(150, 40), TextHAlign::Left,
+        auto label = Label::create(TeskMultiLanguageStr(wordKey(type, i)), kWordFont, 20, Size(150, 40), TextHAlign::Left,
                                    TextVAlign::Center);
         label->setColor(Color3B::BLACK);
         label->setTag(i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
@@ -52,8 +53,23 @@ std::string wordTextEnglish(int type, int index) {
     return shownLetterCase(TeskMultiLanguageString1(wordKey(type, index)));
 }
 
-std::string wordSound(int type, int index, int language) {
+std::string wordSoundName(int type, int index, int language) {
     return eng::formatv("word%d_%d_%d.mp3", type, index, language);
+}
+
+std::string wordSound(int type, int index, int language) {
+    std::string own = wordSoundName(type, index, language);
+    if (language == kEnglish || !eng::Engine::exists() || eng::resources().exists(own)) return own;
+    // No recording of the language's own: its card shows the English word, so the English
+    // recording speaks it. A translated text without its recording is a gap in the pack.
+    const auto table = multiLanguageTable();
+    const std::string key = wordKey(type, index);
+    const std::string shown = lookupMultiLanguage(*table, key, language);
+    if (shown != lookupMultiLanguage(*table, key, kEnglish))
+        eng::logOnce(eng::LogLevel::Warn, "word-unrecorded:" + own, "words",
+                     eng::formatv("\"%s\" (%s) has no recording; the English one plays instead", shown.c_str(),
+                                  own.c_str()));
+    return wordSoundName(type, index, kEnglish);
 }
 
 std::string wordSound(int type, int index) { return wordSound(type, index, LanguageID); }

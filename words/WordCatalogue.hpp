@@ -53,8 +53,12 @@ std::string wordText(int type, int index);
 // letter-case style still applies only while the active language is English.
 std::string wordTextEnglish(int type, int index);
 
-// "word%d_%d_%d.mp3" with type, index and LanguageID: type 3, index 12 in language 13 give
-// "word3_12_13.mp3".
+// "word%d_%d_%d.mp3": type 3, index 12 in language 13 give "word3_12_13.mp3".
+std::string wordSoundName(int type, int index, int language);
+// The recording that speaks a word as a language shows it: the language's own
+// ("word%d_%d_%d.mp3" with its number) when the pack has it, otherwise the English one, because a
+// language without its own recording shows the English word. No word is ever silent. Without a
+// running engine (no pack to look in) the language's own name. The first form uses LanguageID.
 std::string wordSound(int type, int index);
 std::string wordSound(int type, int index, int language);
 // The English recording "word%d_%d_13.mp3" whatever the active language.

@@ -31,7 +31,7 @@ FONT_DIRS = ["/usr/share/fonts"]
 # Which generator files each recipe kind depends on; their contents are part of every key.
 CODE_FILES = {
     "png": ["art.py", "drawing.py"],
-    "say": ["audio.py"],
+    "say": ["voice.py"],
     "sfx": ["audio.py"],
     "music": ["audio.py"],
     "skel": ["skeleton.py", "drawing.py"],
@@ -89,13 +89,45 @@ class Job:
 
 def language_voice_text(langs, number, key):
     """The praise/correction text of a language and the voice that says it: the language's own
-    when it has both a translation and an espeak-ng voice, otherwise English."""
+    when it has both a translation and a voice, otherwise English."""
     lang = langs[number]
     if lang.voice and number != sources.ENGLISH:
         text = sources.voice_texts(lang.code).get(key)
         if text:
             return lang.voice, text
-    return "en-us", sources.voice_texts("en")[key]
+    return sources.english_voice(langs), sources.voice_texts("en")[key]
+
+
+def style_of(attrs):
+    if "capital" in attrs:
+        return "capital"
+    if "letter" in attrs:
+        return "letter"
+    return "word" if "word" in attrs else "phrase"
+
+
+class SayBatches:
+    """Recordings gathered into one recipe per batch (a voice and a list of texts), in the order
+    the entries come."""
+
+    def __init__(self):
+        self.order = []
+        self.batches = {}
+
+    def add(self, batch, voice, text, style, name):
+        if batch not in self.batches:
+            self.order.append(batch)
+            self.batches[batch] = {"voice": voice, "items": [], "names": []}
+        b = self.batches[batch]
+        if b["voice"] != voice:
+            raise ValueError(f"batch {batch!r} mixes the voices {b['voice']!r} and {voice!r}")
+        b["items"].append([text, style])
+        b["names"].append(name)
+
+    def jobs(self):
+        for batch in self.order:
+            b = self.batches[batch]
+            yield Job({"kind": "say", "voice": b["voice"], "items": b["items"]}, b["names"], batch)
 
 
 def make_jobs():
@@ -103,6 +135,7 @@ def make_jobs():
     jobs = []
     ui = {lang.code: sources.ui_texts(lang.code) for lang in langs}
     english_ui = ui["en"]
+    says = SayBatches()
     for e in entries:
         a = e.attrs
         if e.kind == "png":
@@ -113,16 +146,11 @@ def make_jobs():
             jobs.append(Job(recipe, [e.name], e.name))
         elif e.kind == "mp3":
             if "say" in a:
-                style = "word" if "word" in a else ("letter" if "letter" in a else "phrase")
-                text = e.text
-                if "capital" in a:
-                    style = "capital"
-                jobs.append(Job({"kind": "say", "voice": a["say"], "text": text, "style": style},
-                                [e.name], e.name))
+                batch = a.get("batch") or e.name
+                says.add(batch, a["say"], e.text, style_of(a), e.name)
             elif "voice" in a:
                 voice, text = language_voice_text(langs, e.index, a["voice"])
-                jobs.append(Job({"kind": "say", "voice": voice, "text": text, "style": "phrase"},
-                                [e.name], e.name))
+                says.add(f"praise-{e.index}-{voice}", voice, text, "phrase", e.name)
             elif "sfx" in a:
                 jobs.append(Job({"kind": "sfx", "name": a["sfx"], "index": e.index}, [e.name], e.name))
             elif "music" in a:
@@ -148,6 +176,7 @@ def make_jobs():
                             ["fonts/fontmap.txt"] + ["fonts/" + n for n in names], "fonts"))
         else:
             raise ValueError(f"unknown kind {e.kind!r} for {e.name!r}")
+    jobs.extend(says.jobs())
     return jobs
 
 
@@ -175,7 +204,10 @@ def build_one(recipe, outputs, dest):
     if kind == "png":
         import art
         art.render_file(recipe, os.path.join(dest, outputs[0]))
-    elif kind in ("say", "sfx", "music"):
+    elif kind == "say":
+        import voice
+        voice.make(recipe, [os.path.join(dest, o) for o in outputs])
+    elif kind in ("sfx", "music"):
         import audio
         audio.make(recipe, os.path.join(dest, outputs[0]))
     elif kind == "skel":

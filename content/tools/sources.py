@@ -1,5 +1,6 @@
 """Reads the committed sources of the resource pack: the manifest, the language table, the word
-lists, the screen texts and the voice texts. Shared by the pack builder and the contact sheet."""
+lists, the screen texts, the voice texts and the spoken prompts. Shared by the pack builder, the
+contact sheet and the coverage report."""
 
 import os
 import re
@@ -17,7 +18,7 @@ class Language:
     number: int
     code: str
     name: str
-    voice: str  # espeak-ng voice, "" when there is none
+    voice: str  # "flite:NAME", "espeak:NAME" or a bare espeak-ng NAME; "" when there is none
 
 
 @dataclass
@@ -114,6 +115,15 @@ def voice_texts(code):
     return read_tsv(os.path.join(TEXT_DIR, "voice", code + ".tsv"))
 
 
+def prompt_texts(code):
+    """Spoken prompts of a language: pack file name of the English recording -> text."""
+    return read_tsv(os.path.join(TEXT_DIR, "prompts", code + ".tsv"))
+
+
+def english_voice(langs):
+    return langs[ENGLISH].voice
+
+
 def recorded_languages(langs):
     """Languages whose words are recorded: English, and every language with a word file and an
     espeak-ng voice."""
@@ -168,7 +178,13 @@ def read_manifest():
 
 
 def expand_specials(entries, langs):
+    """Expands the "@" entries and the prompts. Recordings carry a "batch" attribute: the pack
+    makes the recordings of one batch (a language's word type, its prompts, the letters) in one
+    job, so a change re-records that batch only."""
     out = []
+    english_prompts = prompt_texts("en")
+    other_prompts = []  # per-language prompt entries go after the English ones
+    en_voice = english_voice(langs)
     for e in entries:
         if e.name == "@words":
             english = english_words()
@@ -179,18 +195,42 @@ def expand_specials(entries, langs):
                         if not word:
                             continue
                         out.append(Entry(f"word{t + 1}_{i + 1}_{lang.number}.mp3", "mp3",
-                                         {"word": "1", "say": lang.voice}, word))
+                                         {"word": "1", "say": lang.voice,
+                                          "batch": f"words-{lang.code}-{t + 1}"}, word))
         elif e.name == "@letters":
             for c in letters_of_words():
-                out.append(Entry(f"{c}.mp3", "mp3", {"letter": "1", "say": "en-us"}, c))
+                out.append(Entry(f"{c}.mp3", "mp3", {"letter": "1", "say": en_voice,
+                                                     "batch": "letters"}, c))
         elif e.name == "@capitals":
             for c in letters_of_words():
                 if c.isalpha():
-                    out.append(Entry(f"{c.upper()}1.mp3", "mp3", {"letter": "1", "capital": "1",
-                                                                  "say": "en-us"}, c.upper()))
+                    out.append(Entry(f"{c.upper()}1.mp3", "mp3",
+                                     {"letter": "1", "capital": "1", "say": en_voice,
+                                      "batch": "capitals"}, c.upper()))
+        elif e.kind == "mp3" and "prompt" in e.attrs:
+            text = english_prompts.get(e.name)
+            if not text:
+                raise ValueError(f"text/prompts/en.tsv has no text for {e.name!r}")
+            out.append(Entry(e.name, "mp3", {"say": en_voice, "batch": "prompts-en"}, text))
+            if e.attrs["prompt"] == "1":
+                for lang in langs:
+                    if lang.number == ENGLISH or not lang.voice:
+                        continue
+                    own = prompt_texts(lang.code).get(e.name)
+                    if own:
+                        other_prompts.append(Entry(f"lang/{lang.code}/{e.name}", "mp3",
+                                                   {"say": lang.voice,
+                                                    "batch": f"prompts-{lang.code}"}, own))
         else:
             out.append(e)
-    return out
+    return out + other_prompts
+
+
+def prompt_names(entries=None):
+    """The file names of the prompts a language may speak in its own voice (manifest prompt=1)."""
+    if entries is None:
+        entries = read_manifest()
+    return [e.name for e in entries if e.kind == "mp3" and e.attrs.get("prompt") == "1"]
 
 
 def all_entries():

@@ -71,6 +71,22 @@ std::vector<std::vector<std::string>> readWordFile(const std::string& path) {
 
 }  // namespace
 
+std::map<std::string, std::string> readTsv(const std::string& path) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(path)) return out;
+    for (const auto& line : contentLines(path)) {
+        auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string text = trim(line.substr(tab + 1));
+        if (!text.empty()) out[line.substr(0, tab)] = text;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> promptTexts(const std::string& code) {
+    return readTsv(sourceDir() + "/text/prompts/" + code + ".tsv");
+}
+
 std::string sourceDir() { return std::string(LUMIRROW_SOURCE_DIR) + "/content"; }
 
 std::string packDir() { return LUMIRROW_TEST_PACK_DIR; }
@@ -115,7 +131,7 @@ std::optional<std::vector<std::vector<std::string>>> translatedWords(const std::
 }
 
 std::vector<Entry> entries() {
-    std::vector<Entry> out;
+    std::vector<Entry> out, prompts;
     const auto langs = languages();
     const auto english = englishWords();
     for (const auto& line : contentLines(sourceDir() + "/manifest.txt")) {
@@ -159,6 +175,13 @@ std::vector<Entry> entries() {
         }
         if (f[1] == "-") {
             out.push_back(e);
+            // A prompt is also spoken by every language that gives its own text and has a voice.
+            if (e.attrs.count("prompt") && e.attrs["prompt"] == "1")
+                for (const auto& lang : langs) {
+                    if (lang.number == kEnglish || lang.voice.empty()) continue;
+                    if (promptTexts(lang.code).count(e.name))
+                        prompts.push_back({"lang/" + lang.code + "/" + e.name, "mp3", e.attrs, 0});
+                }
             continue;
         }
         auto dash = f[1].find('-');
@@ -172,6 +195,7 @@ std::vector<Entry> entries() {
             out.push_back(x);
         }
     }
+    out.insert(out.end(), prompts.begin(), prompts.end());
     return out;
 }
 

@@ -34,6 +34,11 @@ bool hasWordFile(const std::string& code);
 // The six word lists of a language, "" where it gives no word; nullopt without a word file.
 std::optional<std::vector<std::vector<std::string>>> translatedWords(const std::string& code);
 
+// key<TAB>text lines of a table (empty when the file is missing); keys kept exactly.
+std::map<std::string, std::string> readTsv(const std::string& path);
+// The spoken prompts of a language: English recording's file name -> text.
+std::map<std::string, std::string> promptTexts(const std::string& code);
+
 // Every manifest entry with "%d" ranges and the special "@" entries expanded. Skeleton entries
 // stay one entry (their three files are skeletonFiles()).
 std::vector<Entry> entries();

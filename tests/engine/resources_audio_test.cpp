@@ -35,6 +35,42 @@ TEST(Resources, SearchPathsInOrderAndNamesCannotLeaveThePack) {
     std::filesystem::remove_all(second);
 }
 
+// The active language's folder is looked in first within each search path, then the path's top
+// (the English file); a language without a version of its own gets the English one.
+TEST(Resources, LanguageFolderFirstThenTheEnglishFile) {
+    std::string first = harness::makeTempDir(), second = harness::makeTempDir();
+    std::filesystem::create_directories(first + "/lang/de");
+    std::filesystem::create_directories(second + "/lang/de");
+    { std::ofstream(first + "/PROMPT .mp3") << "en"; }
+    { std::ofstream(first + "/lang/de/PROMPT .mp3") << "de"; }
+    { std::ofstream(first + "/only-english.mp3") << "en"; }
+    { std::ofstream(second + "/lang/de/second-only.mp3") << "de2"; }
+    { std::ofstream(second + "/lang/de/only-english.mp3") << "de2"; }
+    Resources r;
+    r.setSearchPaths({first, second});
+    struct Case {
+        std::string folder, name, from;
+    };
+    const Case cases[] = {
+        {"", "PROMPT .mp3", first + "/PROMPT .mp3"},
+        {"lang/de", "PROMPT .mp3", first + "/lang/de/PROMPT .mp3"},
+        {"lang/fr", "PROMPT .mp3", first + "/PROMPT .mp3"},  // no French version: English
+        // An earlier search path's English file wins over a later path's language version.
+        {"lang/de", "only-english.mp3", first + "/only-english.mp3"},
+        {"lang/de", "second-only.mp3", second + "/lang/de/second-only.mp3"},
+        {"", "second-only.mp3", ""},
+    };
+    for (const auto& c : cases) {
+        r.setLanguageFolder(c.folder);
+        EXPECT_EQ(r.fullPath(c.name), c.from) << "folder '" << c.folder << "', " << c.name;
+    }
+    // The folder never opens a way out of the pack.
+    r.setLanguageFolder("lang/de");
+    EXPECT_EQ(r.fullPath("../x.mp3"), "");
+    std::filesystem::remove_all(first);
+    std::filesystem::remove_all(second);
+}
+
 TEST(Resources, PlistDictionaryOfStringArrays) {
     const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>

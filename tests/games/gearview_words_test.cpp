@@ -162,11 +162,13 @@ TEST(GearsWords, OtherLanguagesWriteTheTitlesAsText) {
     EXPECT_EQ(game->nextCaption->getString(), TeskMultiLanguageString("NEXT"));
 }
 
-// Some languages write two list words alike (French "il" is a word of two types). A gear that reads
-// exactly like another slot's word fits that slot's speaker too, and the other gear with the same
-// text then fits the first one's speaker: the child cannot tell the two apart.
+// Should a language write two list words alike (here French word 35 of grade 3 made to read like
+// word 19 of pre-K), a gear that reads exactly like another slot's word fits that slot's speaker
+// too, and the other gear with the same text then fits the first one's speaker: the child cannot
+// tell the two apart.
 TEST(GearsWords, TwoGearsThatReadAlikeFitEitherSpeaker) {
-    harness::Harness h({.language = "fr"});
+    harness::TempFolder twins{harness::twinWordsFolder(19, 1, 19, 5, 35)};
+    harness::Harness h({.language = "fr", .overlays = {twins.path}});
     ASSERT_NE(LanguageID, 13);
     // Two words (neither index 1) with the same text, and seven more whose texts differ from all.
     Word twinA, twinB;
@@ -179,7 +181,7 @@ TEST(GearsWords, TwoGearsThatReadAlikeFitEitherSpeaker) {
                 twinB = {t, i};
             }
         }
-    if (!twinA.type) GTEST_SKIP() << "no two French words read alike in this pack";
+    ASSERT_TRUE(twinA.type) << "the twins' table holds two French words written alike";
     const std::string twinText = TeskMultiLanguageString(wordKey(twinA.type, twinA.index));
     std::vector<Word> words = {twinA};
     std::set<std::string> texts = {twinText};

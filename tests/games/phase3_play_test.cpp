@@ -232,11 +232,16 @@ TEST_F(BingoTwoTypes, SameIndexOfAnotherTypeIsAWrongTap) {
     EXPECT_TRUE(game->wordPending);
 }
 
-// Some languages' lists hold one text under two words ("klein" is word 19 of pre-K and word 35 of
-// grade 3 in German): a cell that reads like the spoken word is right, whichever of the two it is.
-class BingoGerman : public BingoFixture {
+// Should a language's lists hold one text under two words (here German word 35 of grade 3 made to
+// read like word 19 of pre-K), a cell that reads like the spoken word is right, whichever of the
+// two it is.
+struct GermanTwins {
+    harness::TempFolder twins{harness::twinWordsFolder(10, 1, 19, 5, 35)};
+};
+// The twins' folder is a base before the fixture, so it exists when the harness boots on it.
+class BingoGerman : protected GermanTwins, public BingoFixture {
 protected:
-    BingoGerman() : BingoFixture({.language = "de"}) {}
+    BingoGerman() : BingoFixture({.language = "de", .overlays = {twins.path}}) {}
 };
 
 TEST_F(BingoGerman, ACellThatReadsLikeTheSpokenWordIsRight) {

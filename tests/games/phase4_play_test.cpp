@@ -325,7 +325,8 @@ TEST(Phase4Words, OnlyTheVerySameWordMatches) {
 // Two words of the catalogue that read the same in the active language: either of their windows is
 // right for either speaker, and the game still ends after five matches.
 TEST(Phase4Words, TwoWordsThatReadTheSameMatchEitherWindow) {
-    harness::Harness h({.language = "de"});
+    harness::TempFolder twins{harness::twinWordsFolder(10, 1, 19, 5, 35)};
+    harness::Harness h({.language = "de", .overlays = {twins.path}});
     Phase_4* game = openPhase4(h, {.types = {1, 2, 3, 4, 5, 6}});
     ASSERT_TRUE(game);
     const double entered = h.time();

@@ -10,6 +10,7 @@
 #include "engine/random.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/SettingPanel.hpp"
+#include "shell/Fonts.hpp"
 #include "tests/games/phase4_support.hpp"
 #include "tests/menus/panel_support.hpp"
 #include "tests/support/game_helpers.hpp"
@@ -163,7 +164,7 @@ TEST_F(Phase4Scene, BuildsTheHouseAfterOneAndAHalfSecondsWithTheWindowsClosed) {
             EXPECT_FLOAT_EQ(shutter->getScaleX(), 1.0f) << "closed";
             EXPECT_TRUE(drawnOver(shutter, game->windowLabels[i])) << "the word hides behind the shutters";
         }
-        EXPECT_EQ(game->windowLabels[i]->getFontName(), "Arial Rounded MT Bold");
+        EXPECT_EQ(game->windowLabels[i]->getFontName(), kWordFont);
         EXPECT_EQ(game->windowLabels[i]->getColor(), eng::Color3B::BLACK);
         EXPECT_LE(game->windowLabels[i]->getRenderedWidth(), 100.5f) << "fitted to a width of 100";
         // The mismatch marks show over the window and the speaker they are put on.

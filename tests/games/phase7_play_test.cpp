@@ -383,11 +383,12 @@ TEST_F(MatchingCardsPlay, SixPairsEndTheGameAndNextStartsANewOne) {
     EXPECT_EQ(h.sceneName(), "Game 7");
 }
 
-// Some languages write two words of the lists alike (German "klein" for two English words): two
-// cards that read the same are a pair, spoken and scored, so the child is never told a pair of
-// identical cards is wrong.
+// Should a language write two words of the lists alike (here German word 35 of grade 3 made to
+// read like word 19 of pre-K), two cards that read the same are a pair, spoken and scored, so the
+// child is never told a pair of identical cards is wrong.
 TEST(MatchingCardsAlike, TwoWordsThatReadAlikeArePaired) {
-    harness::Harness h({.language = "de"});
+    harness::TempFolder twins{harness::twinWordsFolder(10, 1, 19, 5, 35)};
+    harness::Harness h({.language = "de", .overlays = {twins.path}});
     panel_test::StandInScreens screens;
     h.advance(0.1);
     ASSERT_NE(LanguageID, 13);

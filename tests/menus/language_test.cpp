@@ -124,9 +124,48 @@ TEST_F(LanguagePopupTest, OpeningShowsFiftyFiveRowsOverTheScreenAndMarksThePopup
         EXPECT_EQ(labels[1]->getPosition(), Vec2(w / 1.8f, hgt / 2));
         EXPECT_EQ(labels[1]->getColor(), eng::Color3B::BLACK);
     }
-    // The first row sits at the window's top, the others follow it down.
-    EXPECT_NEAR(harness::Harness::worldBox(row(0)).getMaxY(), 384 + 284, 1e-3);
+    // The rows follow each other down; the active language (German) is marked and in the middle
+    // of the window.
     EXPECT_NEAR(harness::Harness::worldBox(row(1)).getMaxY(), harness::Harness::worldBox(row(0)).getMinY(), 1e-3);
+    EXPECT_EQ(dynamic_cast<eng::Sprite*>(row(10))->getColor(), LanguageSelection::kCurrentRowColor);
+    EXPECT_NEAR(harness::Harness::centerOf(row(10)).y, 384, 1e-3);
+}
+
+// The popup opens scrolled to the active language, as far as the list can scroll: the first rows
+// stay at the window's top, the last ones at its bottom. Only that row is marked.
+TEST(LanguagePopupScroll, OpensAtTheActiveLanguage) {
+    struct Case {
+        const char* device;
+        int row;
+        const char* where;  // "top", "middle", "bottom"
+    };
+    for (const Case& c : {Case{"ad", 0, "top"}, Case{"af", 1, "top"}, Case{"en", 13, "middle"},
+                          Case{"ru", 41, "middle"}, Case{"zh", 54, "bottom"}}) {
+        SCOPED_TRACE(c.device);
+        harness::Harness h({.language = c.device});
+        h.advance(2);
+        auto popup = LanguageSelection::create();
+        h.root()->addChild(popup, 100);
+        h.frames(1);
+        const auto& cells = popup->scrollView->getAllCells();
+        for (int i = 0; i < kLanguageCount; ++i)
+            EXPECT_EQ(dynamic_cast<eng::Sprite*>(cells[size_t(i)].get())->getColor(),
+                      i == c.row ? LanguageSelection::kCurrentRowColor : LanguageSelection::kRowColor)
+                << "row " << i;
+        const eng::Rect box = harness::Harness::worldBox(cells[size_t(c.row)].get());
+        const float top = 384 + popup->scrollView->getViewSize().height / 2;
+        const float bottom = 384 - popup->scrollView->getViewSize().height / 2;
+        EXPECT_GE(box.getMinY(), bottom - 1e-3f);
+        EXPECT_LE(box.getMaxY(), top + 1e-3f);
+        const std::string where = c.where;
+        if (where == "top") {
+            EXPECT_NEAR(harness::Harness::worldBox(cells[0].get()).getMaxY(), top, 1e-3);
+        } else if (where == "middle") {
+            EXPECT_NEAR(harness::Harness::centerOf(cells[size_t(c.row)].get()).y, 384, 1e-3);
+        } else {
+            EXPECT_NEAR(box.getMinY(), bottom, 1);
+        }
+    }
 }
 
 struct ChoiceCase {

@@ -75,7 +75,8 @@ TEST(Languages, DeviceCodesMapToTheirNumbers) {
         const char* code;
         int number;
     } cases[] = {
-        {"en", 13}, {"de", 10}, {"xx", 13}, {"em", 13}, {"px", 13}, {"fr", 19}, {"ad", 0},
+        {"en", 13}, {"de", 10}, {"xx", 13}, {"em", 12}, {"px", 39}, {"fr", 19}, {"ad", 0},
+        {"no", 35}, {"nb", 35}, {"nn", 35},
         {"zh", 54}, {"it", 25}, {"pt", 38}, {"", 13}, {"EN", 13}, {"en-US", 13}, {"e", 13},
     };
     for (const auto& c : cases) {
@@ -97,7 +98,7 @@ TEST(Languages, LaunchSettlesTheLanguageAndReportsIt) {
         {"en", false, -1, 13},
         {"de", false, -1, 10},
         {"xx", false, -1, 13},
-        {"em", false, -1, 13},
+        {"em", false, -1, 12},
         {"fr", true, 25, 25},
         {"fr", true, 0, 0},
         {"fr", false, 25, 19},  // a number without the choice flag is ignored

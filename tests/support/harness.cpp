@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "bridge/DesktopPlatformSide.hpp"
@@ -15,6 +16,7 @@
 #include "games/Screens.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "shell/AppDelegate.hpp"
+#include "tests/shell/string_table.hpp"
 
 namespace harness {
 
@@ -29,6 +31,23 @@ std::string makeTempDir(const std::string& prefix) {
     buf.push_back('\0');
     if (!::mkdtemp(buf.data())) return {};
     return buf.data();
+}
+
+std::string twinWordsFolder(int language, int likeType, int likeIndex, int twinType, int twinIndex) {
+    auto data = eng::Resources().readStringArrayDict(packDir() + "/MultiLanguage.plist");
+    std::map<std::string, std::vector<std::string>> table(data.begin(), data.end());
+    const std::string like = "word" + std::to_string(likeType) + std::to_string(likeIndex);
+    const std::string twin = "word" + std::to_string(twinType) + std::to_string(twinIndex);
+    if (table.count(like) && table.count(twin) && size_t(language) < table[twin].size())
+        table[twin][size_t(language)] = table[like][size_t(language)];
+    std::string dir = makeTempDir("lumirrow-twins");
+    shelltest::writeFile(dir + "/MultiLanguage.plist", shelltest::stringTableXml(table));
+    return dir;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
 Harness::Harness(Options options) : options_(std::move(options)) {
@@ -64,11 +83,12 @@ void Harness::boot() {
     cfg.windowHeight = options_.height;
     cfg.deviceLanguage = options_.language;
     cfg.dataDir = dataDir_;
-    cfg.resourcePaths = {options_.resources.empty() ? packDir() : options_.resources};
+    cfg.resourcePaths = options_.overlays;
+    cfg.resourcePaths.push_back(options_.resources.empty() ? packDir() : options_.resources);
     if (options_.renderer) cfg.renderer = options_.renderer();
     else if (options_.screenshots) cfg.renderer = eng::makeSoftwareRenderer(options_.width, options_.height);
     cfg.fonts = options_.fonts ? options_.fonts()
-                               : eng::makeTtfFontRasteriser((std::filesystem::path(cfg.resourcePaths.front()) / "fonts").string());
+                               : eng::makeTtfFontRasteriser((std::filesystem::path(cfg.resourcePaths.back()) / "fonts").string());
     auto queue = std::make_unique<eng::QueuedEventSource>();
     queue_ = queue.get();
     cfg.events = std::move(queue);

@@ -36,6 +36,8 @@ struct Options {
     bool bootGame = true;
     // Resource folder; empty: the generated pack of the build.
     std::string resources;
+    // Folders searched before it (a test's own string table over the real pack).
+    std::vector<std::string> overlays;
     // Renderer factory for tests that look at pixels; empty: the null renderer (or SDL's software
     // renderer when `screenshots` is set).
     std::function<std::unique_ptr<eng::Renderer>()> renderer;
@@ -144,5 +146,17 @@ private:
 std::string packDir();
 // A new empty temporary folder.
 std::string makeTempDir(const std::string& prefix = "lumirrow-test");
+
+// A resource folder (for Options::overlays) holding the pack's string table with one change: in
+// `language`, word (twinType, twinIndex) reads like word (likeType, likeIndex). Word lists should
+// never hold two words written alike, but the games must cope when one does. The caller removes
+// the folder.
+std::string twinWordsFolder(int language, int likeType, int likeIndex, int twinType, int twinIndex);
+
+// Removes a folder and everything in it when the scope ends.
+struct TempFolder {
+    std::string path;
+    ~TempFolder();
+};
 
 }  // namespace harness
