@@ -1,5 +1,7 @@
 #include "games/FleshCard.hpp"
 
+#include "effects/Puppy.hpp"
+#include "effects/SkeletonPair.hpp"
 #include "effects/SoundAction.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
@@ -28,10 +30,20 @@ std::shared_ptr<eng::Repeat> wobble(unsigned times) {
 }
 
 // A skeleton from its JSON and atlas files (skin "default") playing `animation` on track 0.
-std::shared_ptr<eng::SkeletonAnimation> skeleton(const char* json, const char* atlas, const char* animation, bool loop) {
-    auto s = eng::SkeletonAnimation::createWithJsonFile(json, atlas);
-    s->setAnimation(0, animation, loop);
-    return s;
+// Alien `n` (the skeletons "mounster_n" and "mounster_Shadow_n"), idling with eye blinks on track 0.
+SkeletonPairLook alienLook(int n, eng::Vec2 at, eng::Vec2 scale, eng::Vec2 shadowScale, int z, int shadowZ) {
+    return {.body = eng::formatv("mounster_%d.json", n),
+            .bodyAtlas = eng::formatv("mounster_%d.atlas", n),
+            .shadow = eng::formatv("mounster_Shadow_%d.json", n),
+            .shadowAtlas = eng::formatv("mounster_Shadow_%d.atlas", n),
+            .track = 0,
+            .first = "Idle_EB",
+            .loop = true,
+            .at = at,
+            .bodyScale = scale,
+            .shadowScale = shadowScale,
+            .bodyZ = z,
+            .shadowZ = shadowZ};
 }
 
 }  // namespace
@@ -184,37 +196,16 @@ void FleshCard::buildLayout() {
     buildSpaceships();
 
     // The dog and its shadow, mirrored.
-    auto puppy = skeleton("puppy.json", "puppy.atlas", "Idle_EB", false);
-    puppy->setPosition(atPos(1022, 26));
-    puppy->setScale(-0.25f * POSX(), 0.25f * POSY());
-    dog = puppy.get();
-    addChild(puppy, 5);
-    auto shadow = skeleton("spuppy.json", "spuppy.atlas", "Idle_EB", false);
-    shadow->setPosition(atPos(1022, 26));
-    shadow->setScale(-0.252f * POSX(), 0.252f * POSY());
-    dogShadow = shadow.get();
-    addChild(shadow, 4);
+    const SkeletonPair puppy = addPuppy(*this, {.at = atPos(1022, 26), .track = 0});
+    dog = puppy.body;
+    dogShadow = puppy.shadow;
 
     // Aliens A, B, C and their shadows, waiting at the beam's foot with scale 0.
-    const char* alienFiles[3][2] = {{"mounster_2.json", "mounster_2.atlas"},
-                                    {"mounster_14.json", "mounster_14.atlas"},
-                                    {"mounster_1.json", "mounster_1.atlas"}};
-    const char* shadowFiles[3][2] = {{"mounster_Shadow_2.json", "mounster_Shadow_2.atlas"},
-                                     {"mounster_Shadow_14.json", "mounster_Shadow_14.atlas"},
-                                     {"mounster_Shadow_1.json", "mounster_Shadow_1.atlas"}};
+    const int alienNumbers[3] = {2, 14, 1};
     for (int i = 0; i < 3; ++i) {
-        auto alien = skeleton(alienFiles[i][0], alienFiles[i][1], "Idle_EB", true);
-        alien->setPosition(atPos(485, 500));
-        alien->setScale(0);
-        aliens[i] = alien.get();
-        addChild(alien, 4);
-    }
-    for (int i = 0; i < 3; ++i) {
-        auto alienShadow = skeleton(shadowFiles[i][0], shadowFiles[i][1], "Idle_EB", true);
-        alienShadow->setPosition(atPos(485, 500));
-        alienShadow->setScale(0);
-        alienShadows[i] = alienShadow.get();
-        addChild(alienShadow, 3);
+        const SkeletonPair alien = addSkeletonPair(*this, alienLook(alienNumbers[i], atPos(485, 500), {0, 0}, {0, 0}, 4, 3));
+        aliens[i] = alien.body;
+        alienShadows[i] = alien.shadow;
     }
 
     // The in-game panel, out of sight.
@@ -241,14 +232,7 @@ void FleshCard::buildSpaceships() {
     ship2->setAnchorPoint({0.5f, 0.1f});
     setScaledBy(*ship2, 1);
     ship2->setPosition(atPos(1500, 688));
-    auto pilot2 = skeleton("mounster_11.json", "mounster_11.atlas", "Idle_EB", true);
-    pilot2->setScale(0.3f);
-    pilot2->setPosition(147, 95);
-    ship2->addChild(pilot2, 5);
-    auto pilot2Shadow = skeleton("mounster_Shadow_11.json", "mounster_Shadow_11.atlas", "Idle_EB", true);
-    pilot2Shadow->setScale(0.31f);
-    pilot2Shadow->setPosition(147, 95);
-    ship2->addChild(pilot2Shadow, 4);
+    addSkeletonPair(*ship2, alienLook(11, {147, 95}, {0.3f, 0.3f}, {0.31f, 0.31f}, 5, 4));
     auto glass = eng::Sprite::create("1Glass.png");
     glass->setPosition(146, 113);
     ship2->addChild(glass, 5);
@@ -266,14 +250,7 @@ void FleshCard::buildSpaceships() {
     ship3->setAnchorPoint({0.5f, 0.1f});
     setScaledBy(*ship3, 1);
     ship3->setPosition(atPos(1500, 620));
-    auto pilot3 = skeleton("mounster_10.json", "mounster_10.atlas", "Idle_EB", true);
-    pilot3->setScale(0.4f);
-    pilot3->setPosition(150, 125);
-    ship3->addChild(pilot3, -1);
-    auto pilot3Shadow = skeleton("mounster_Shadow_10.json", "mounster_Shadow_10.atlas", "Idle_EB", true);
-    pilot3Shadow->setScale(0.41f);
-    pilot3Shadow->setPosition(150, 125);
-    ship3->addChild(pilot3Shadow, -2);
+    addSkeletonPair(*ship3, alienLook(10, {150, 125}, {0.4f, 0.4f}, {0.41f, 0.41f}, -1, -2));
     auto cockpit = eng::Sprite::create("Space_3_back_Part.png");
     cockpit->setPosition(158, 138);
     ship3->addChild(cockpit, -2);
@@ -412,20 +389,10 @@ void FleshCard::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 
 void FleshCard::dogTapped() {
     dogBusy = true;
-    scheduleOnce<&FleshCard::manageSND>(1.5f);
-    unschedule<&FleshCard::DogRndAnimation>();
-    dog->setAnimation(0, "Tap_2", false);
-    dogShadow->setAnimation(0, "Tap_2", false);
-    eng::audio().playEffect("Dog.mp3");
-    schedule<&FleshCard::DogRndAnimation>(1.0f);
+    tapPuppy<&FleshCard::DogRndAnimation, &FleshCard::manageSND>(*this, {dog, dogShadow}, 0, 1.0f);
 }
 
-void FleshCard::DogRndAnimation() {
-    static const char* const kMoves[8] = {"Idle", "Down", "Left", "Idle_EB", "Right", "Tap", "Idle_EB", "Up"};
-    const uint32_t r = eng::random32() & 7;
-    dog->addAnimation(1, kMoves[r], false, 0);
-    dogShadow->addAnimation(1, kMoves[r], false, 0);
-}
+void FleshCard::DogRndAnimation() { queuePuppyMove({dog, dogShadow}, kPuppyMoves[eng::random32() & 7]); }
 
 // --- spaceships and aliens ----------------------------------------------------------------------------
 

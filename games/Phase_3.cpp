@@ -1,6 +1,8 @@
 #include "games/Phase_3.hpp"
 
 #include "effects/ParticleSetup.hpp"
+#include "effects/Puppy.hpp"
+#include "effects/SkeletonPair.hpp"
 #include "effects/SoundAction.hpp"
 #include "effects/VoiceFeedback.hpp"
 #include "engine/actions.hpp"
@@ -22,14 +24,19 @@ const eng::Vec2 kOutOfSight(10000, 10000);
 
 // A skeleton from its JSON and atlas files (skin "default") playing `animation` once on track 1,
 // the track every skeleton of this game plays on.
-std::shared_ptr<eng::SkeletonAnimation> skeleton(const std::string& json, const std::string& atlas, const char* animation) {
-    auto s = eng::SkeletonAnimation::createWithJsonFile(json, atlas);
-    s->setAnimation(1, animation, false);
-    return s;
-}
-
-void queue(eng::SkeletonAnimation* skeleton, const char* animation) {
-    if (skeleton) skeleton->addAnimation(1, animation, false, 0);
+// Monster `n` (the skeletons "mounster_n" and "mounster_Shadow_n") starting with `first` on track 1, both at
+// drawing order 1.
+SkeletonPairLook monsterLook(int n, const char* first, eng::Vec2 at, float scale, float shadowScale) {
+    return {.body = eng::formatv("mounster_%d.json", n),
+            .bodyAtlas = eng::formatv("mounster_%d.atlas", n),
+            .shadow = eng::formatv("mounster_Shadow_%d.json", n),
+            .shadowAtlas = eng::formatv("mounster_Shadow_%d.atlas", n),
+            .first = first,
+            .at = at,
+            .bodyScale = {scale, scale},
+            .shadowScale = {shadowScale, shadowScale},
+            .bodyZ = 1,
+            .shadowZ = 1};
 }
 
 // The words table's flags of the type being drawn, as the game keeps them.
@@ -237,16 +244,9 @@ void Phase_3::createBingo_lbl() {
         }
 
     // The dog and its shadow, mirrored, at the right edge.
-    auto shadow = skeleton("spuppy.json", "spuppy.atlas", "Idle");
-    shadow->setPosition(atPos(1022, 168));
-    shadow->setScale(-0.252f * POSX(), 0.252f * POSY());
-    dogShadow = shadow.get();
-    addChild(shadow, 1);
-    auto puppy = skeleton("puppy.json", "puppy.atlas", "Idle");
-    puppy->setPosition(atPos(1022, 168));
-    puppy->setScale(-0.25f * POSX(), 0.25f * POSY());
-    dog = puppy.get();
-    addChild(puppy, 1);
+    const SkeletonPair puppy = addPuppy(*this, {.at = atPos(1022, 168), .bodyZ = 1, .shadowZ = 1, .first = "Idle"});
+    dog = puppy.body;
+    dogShadow = puppy.shadow;
     schedule<&Phase_3::DogRndAnimation>(1.0f);
 
     // The board and its cells, each with its word.
@@ -281,18 +281,11 @@ void Phase_3::AlianCreat() {
         const eng::Vec2 p = monsterPoint(r, c);
         const bool small = n == 13 || n == 16;
 
-        auto shadow = skeleton(eng::formatv("mounster_Shadow_%d.json", n), eng::formatv("mounster_Shadow_%d.atlas", n),
-                               "Idle");
-        shadow->setPosition(atPos(p.x, p.y));
-        shadow->setScale(small ? 0.252f : 0.302f);
-        monsterShadows[n - 1] = shadow.get();
-        addChild(shadow, 1);
-
-        auto monster = skeleton(eng::formatv("mounster_%d.json", n), eng::formatv("mounster_%d.atlas", n), "Idle");
-        monster->setPosition(atPos(p.x, p.y));
-        monster->setScale(small ? 0.25f : 0.3f);
-        monsters[n - 1] = monster.get();
-        addChild(monster, 1);
+        const float scale = small ? 0.25f : 0.3f, shadowScale = small ? 0.252f : 0.302f;
+        const SkeletonPair monster =
+            addSkeletonPair(*this, monsterLook(n, "Idle", atPos(p.x, p.y), scale, shadowScale));
+        monsters[n - 1] = monster.body;
+        monsterShadows[n - 1] = monster.shadow;
     }
     scheduleOnce<&Phase_3::monstarIdealEyeblink>(1.0f);
 }
@@ -301,8 +294,7 @@ void Phase_3::monstarIdealEyeblink() {
     for (int n = 1; n <= kCells; ++n) {
         // Monsters 4 and 5 name their idle animations in lower case.
         const char* name = (n == 4 || n == 5) ? "idle_EB" : "Idle_EB";
-        queue(monsters[n - 1], name);
-        queue(monsterShadows[n - 1], name);
+        SkeletonPair{monsters[n - 1], monsterShadows[n - 1]}.addAnimation(1, name);
     }
     scheduleOnce<&Phase_3::monstarIdeal>(1.0f);
 }
@@ -310,18 +302,17 @@ void Phase_3::monstarIdealEyeblink() {
 void Phase_3::monstarIdeal() {
     for (int n = 1; n <= kCells; ++n) {
         const char* name = (n == 4 || n == 5) ? "idle" : "Idle";
-        queue(monsters[n - 1], name);
-        queue(monsterShadows[n - 1], name);
+        SkeletonPair{monsters[n - 1], monsterShadows[n - 1]}.addAnimation(1, name);
     }
     scheduleOnce<&Phase_3::monstarIdealEyeblink>(1.0f);
 }
 
 void Phase_3::DogRndAnimation() {
-    static const char* const kMoves[8] = {"Idle", "Down", "Left", "Idle_EB", "Right", "Idle", "Idle_EB", "Up"};
+    // The bingo's puppy idles where the others tap.
+    static constexpr PuppyMoves kMoves = {"Idle", "Down", "Left", "Idle_EB", "Right", "Idle", "Idle_EB", "Up"};
     const int r = randomBelow(8);
     ENG_LOGD(kTag, "random%d", r + 1);
-    queue(dog, kMoves[r]);
-    queue(dogShadow, kMoves[r]);
+    queuePuppyMove({dog, dogShadow}, kMoves[static_cast<size_t>(r)]);
 }
 
 // --- the start -------------------------------------------------------------------------------------------
@@ -378,17 +369,10 @@ void Phase_3::LastPoup() {
     for (int i = 0; i < kAliens; ++i) {
         const int n = 6 + i;
         const eng::Vec2 p = kAlienPoints[i];
-        auto shadow = skeleton(eng::formatv("mounster_Shadow_%d.json", n), eng::formatv("mounster_Shadow_%d.atlas", n),
-                               "Idle_EB");
-        shadow->setPosition(atPos(p.x, p.y));
-        shadow->setScale(i == 0 ? 0.0f : 0.404f);
-        alienShadows[i] = shadow.get();
-        layer->addChild(shadow, 1);
-        auto alien = skeleton(eng::formatv("mounster_%d.json", n), eng::formatv("mounster_%d.atlas", n), "Idle_EB");
-        alien->setPosition(atPos(p.x, p.y));
-        alien->setScale(0.4f);
-        aliens[i] = alien.get();
-        layer->addChild(alien, 1);
+        const SkeletonPair alien =
+            addSkeletonPair(*layer, monsterLook(n, "Idle_EB", atPos(p.x, p.y), 0.4f, i == 0 ? 0.0f : 0.404f));
+        aliens[i] = alien.body;
+        alienShadows[i] = alien.shadow;
     }
 
     addChild(layer, 50);
@@ -481,12 +465,7 @@ void Phase_3::tapVoiceButton() {
 
 void Phase_3::tapDog() {
     touchLock = true;
-    scheduleOnce<&Phase_3::manageToouchSND>(1.5f);
-    unschedule<&Phase_3::DogRndAnimation>();
-    dog->setAnimation(1, "Tap_2", false);
-    dogShadow->setAnimation(1, "Tap_2", false);
-    eng::audio().playEffect("Dog.mp3");
-    schedule<&Phase_3::DogRndAnimation>(1.0f);
+    tapPuppy<&Phase_3::DogRndAnimation, &Phase_3::manageToouchSND>(*this, {dog, dogShadow}, 1, 1.0f);
 }
 
 void Phase_3::tapHelpButton() {
@@ -634,8 +613,7 @@ void Phase_3::lastObjIdealEyeblink() {
     static const char* const kDances[4] = {"1", "2", "Idle", "Idle_EB"};
     for (int i = 0; i < kAliens; ++i) {
         const char* dance = kDances[randomBelow(4)];
-        queue(aliens[i], dance);
-        queue(alienShadows[i], dance);
+        SkeletonPair{aliens[i], alienShadows[i]}.addAnimation(1, dance);
     }
 }
 

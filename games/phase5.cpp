@@ -6,6 +6,7 @@
 #include "bridge/GoogleAnalytics.hpp"
 #include "bridge/demoClass.hpp"
 #include "effects/ParticleSetup.hpp"
+#include "effects/Puppy.hpp"
 #include "effects/SoundAction.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
@@ -255,20 +256,9 @@ void phase5::buildScene() {
     addChild(food, 10);
 
     // The puppy and its shadow, mirrored.
-    auto dog = eng::SkeletonAnimation::createWithJsonFile("puppy.json", "puppy.atlas");
-    dog->setSkin("default");
-    dog->setPosition(atPos(1022, 181));
-    dog->setScale(-0.25f * POSX(), 0.25f * POSY());
-    dog->setAnimation(1, "Idle_EB", false);
-    puppy = dog.get();
-    addChild(dog, 5);
-    auto shadow = eng::SkeletonAnimation::createWithJsonFile("spuppy.json", "spuppy.atlas");
-    shadow->setSkin("default");
-    shadow->setPosition(atPos(1022, 181));
-    shadow->setScale(-0.252f * POSX(), 0.252f * POSY());
-    shadow->setAnimation(1, "Idle_EB", false);
-    puppyShadow = shadow.get();
-    addChild(shadow, 4);
+    const SkeletonPair dog = addPuppy(*this, {.at = atPos(1022, 181), .skin = "default"});
+    puppy = dog.body;
+    puppyShadow = dog.shadow;
 
     // Letter pieces, each with its letter, and the target pipes, all out of sight.
     for (int i = 0; i < kPieces; ++i) {
@@ -878,20 +868,12 @@ void phase5::startPuppyMoves(float interval) {
 }
 
 void phase5::DogRndAnimation() {
-    static const char* const kMoves[8] = {"Idle", "Down", "Left", "Idle_EB", "Right", "Tap", "Idle_EB", "Up"};
-    puppy->stopAllActions();
-    puppyShadow->stopAllActions();
-    const int k = randomBelow(8) + 1;
-    puppy->addAnimation(1, kMoves[k - 1], false, 0);
-    puppyShadow->addAnimation(1, kMoves[k - 1], false, 0);
+    const SkeletonPair dog{puppy, puppyShadow};
+    dog.stopAllActions();
+    queuePuppyMove(dog, kPuppyMoves[static_cast<size_t>(randomBelow(8))]);
 }
 
 void phase5::puppyTapped() {
     dogReady = 0;
-    unschedule<&phase5::DogRndAnimation>();
-    puppy->setAnimation(1, "Tap_2", false);
-    puppyShadow->setAnimation(1, "Tap_2", false);
-    eng::audio().playEffect("Dog.mp3");
-    scheduleOnce<&phase5::dog_anim_manage_method>(1.5f);
-    startPuppyMoves(2.0f);
+    tapPuppy<&phase5::DogRndAnimation, &phase5::dog_anim_manage_method>(*this, {puppy, puppyShadow}, 1, 2.0f);
 }
