@@ -21,6 +21,7 @@
 #include "app/subcommands.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
@@ -145,16 +146,6 @@ struct SdlSession {
     }
 };
 
-bool readFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 }  // namespace
 
@@ -266,14 +257,15 @@ int runGame(const AppOptions& o, std::ostream& err) {
     // A recording to play back is read (and checked) before anything opens.
     Recording replay;
     if (!o.replay.empty()) {
-        std::string text, error;
-        if (!readFile(o.replay, text)) {
+        std::string error;
+        const std::optional<std::string> text = eng::readWholeFile(o.replay);
+        if (!text) {
             std::error_code ec;
             err << "lumirrow: cannot read the recording " << o.replay
                 << (fs::is_directory(o.replay, ec) ? ": it is a folder, not a file" : "") << "\n";
             return kExitUsage;
         }
-        if (!parseRecording(text, replay, error)) {
+        if (!parseRecording(*text, replay, error)) {
             err << "lumirrow: " << o.replay << ": " << error << "\n";
             return kExitUsage;
         }

@@ -14,6 +14,7 @@
 #include "engine/backend/image.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
@@ -22,15 +23,6 @@ namespace lumirrow {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool readText(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 std::string lower(std::string s) {
     for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -90,24 +82,26 @@ int runPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
 
     // Read the files here first: the loaders fall back quietly to empty nodes, a content maker
     // needs the reason.
-    std::string text, atlasText, why;
-    if (!readText(file, text)) return usage("cannot read " + o.file);
+    std::string why;
+    const std::optional<std::string> text = eng::readWholeFile(file);
+    if (!text) return usage("cannot read " + o.file);
     eng::ParticleConfig config;
     eng::SkeletonData data;
     eng::Atlas atlas;
     if (particles) {
-        if (!eng::parseParticleConfig(text, config, &why)) {
+        if (!eng::parseParticleConfig(*text, config, &why)) {
             err << "lumirrow preview: " << o.file << ": " << why << "\n";
             return kExitFailure;
         }
         describe(config, out);
     } else {
-        if (!readText(atlasPath, atlasText)) return usage("no atlas " + atlasPath.string() + " (give one with --atlas)");
-        if (!eng::parseSkeletonJson(text, data, 1, &why)) {
+        const std::optional<std::string> atlasText = eng::readWholeFile(atlasPath.string());
+        if (!atlasText) return usage("no atlas " + atlasPath.string() + " (give one with --atlas)");
+        if (!eng::parseSkeletonJson(*text, data, 1, &why)) {
             err << "lumirrow preview: " << o.file << ": " << why << "\n";
             return kExitFailure;
         }
-        if (!eng::parseAtlas(atlasText, atlas, &why)) {
+        if (!eng::parseAtlas(*atlasText, atlas, &why)) {
             err << "lumirrow preview: " << atlasPath.string() << ": " << why << "\n";
             return kExitFailure;
         }

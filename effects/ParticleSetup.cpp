@@ -13,6 +13,15 @@ constexpr int kMatchingCardsGame = 7;
 
 std::shared_ptr<ParticleSetup> ParticleSetup::create() { return eng::createNode<ParticleSetup>(); }
 
+ParticleSetup* ParticleSetup::addTo(eng::Node& screen, std::weak_ptr<ParticleSetup>* global, int z) {
+    auto layer = create();
+    if (!layer) return nullptr;
+    if (global) *global = layer;
+    ParticleSetup* raw = layer.get();
+    screen.addChild(std::move(layer), z);
+    return raw;
+}
+
 bool ParticleSetup::init() {
     setTouchEnabled(true);
     return true;

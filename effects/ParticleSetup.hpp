@@ -29,6 +29,9 @@ class ParticleSystem;
 class ParticleSetup : public eng::Layer {
 public:
     static std::shared_ptr<ParticleSetup> create();
+    // A new particle layer added to `screen` at drawing order `z` and kept in the screen's global
+    // (when one is given); null when it cannot be made.
+    static ParticleSetup* addTo(eng::Node& screen, std::weak_ptr<ParticleSetup>* global = nullptr, int z = 100);
     bool init();
 
     void ResetParticle(bool big, eng::Vec2 point, float delay);

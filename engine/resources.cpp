@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/plist_read.hpp"
 
@@ -49,11 +50,7 @@ std::string Resources::fullPath(const std::string& name) const {
 std::optional<std::string> Resources::readFile(const std::string& name) const {
     std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readWholeFile(path);
 }
 
 StringArrayDict parseStringArrayDict(const std::string& data, bool* ok) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/events.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/plist_read.hpp"
 
@@ -97,12 +98,9 @@ UserDefaults::UserDefaults(std::string filePath, EventLog* events) : path_(std::
 }
 
 void UserDefaults::load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no store yet: it starts empty
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string data = ss.str();
-    in.close();
+    const std::optional<std::string> file = readWholeFile(path_);
+    if (!file) return;  // no store yet: it starts empty
+    const std::string& data = *file;
 
     std::string why;
     if (parse(data, values_, &why)) return;

@@ -145,9 +145,7 @@ void Phase_3::buildLayout() {
     setUniformlyScaledBy(*help, 1);
 
     // The particle layer.
-    auto particles = ParticleSetup::create();
-    phase3_particle = particles;
-    addChild(particles, 100);
+    ParticleSetup::addTo(*this, &phase3_particle);
 
     // The in-game panel, out of sight; its next-game button 100 below its gear.
     if (SettingPanel* panel = createSettingPanel()) {

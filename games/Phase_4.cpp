@@ -77,11 +77,7 @@ bool Phase_4::init() {
 
     // 3. The two particle layers and the panel, out of sight; its next-game button sits 100 below
     // the gear and the previous-game button 50 below that.
-    for (int n = 0; n < 2; ++n) {
-        auto particles = ParticleSetup::create();
-        Phase4_Particle[static_cast<size_t>(n)] = particles;
-        addChild(particles, 100);
-    }
+    for (int n = 0; n < 2; ++n) ParticleSetup::addTo(*this, &Phase4_Particle[static_cast<size_t>(n)]);
     SettingPanel* panel = createSettingPanel();
     if (!panel) return false;
     if (auto* gear = panel->button(1)) {

@@ -95,11 +95,8 @@ bool Phase_7::init() {
 
     // The two particle layers.
     for (int n = 0; n < 2; ++n) {
-        auto layer = ParticleSetup::create();
-        if (!layer) return false;
-        phase7_particle[static_cast<size_t>(n)] = layer;
-        particles[n] = layer.get();
-        addChild(layer, 100);
+        particles[n] = ParticleSetup::addTo(*this, &phase7_particle[static_cast<size_t>(n)]);
+        if (!particles[n]) return false;
     }
 
     // The panel, out of sight; there is no next game, and the previous one sits below the gear.

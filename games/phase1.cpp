@@ -79,11 +79,8 @@ bool phase1::init() {
     rightTextLength = 0;
 
     // The particle layer and the in-game panel (out of sight).
-    auto particleLayer = ParticleSetup::create();
-    if (!particleLayer) return false;
-    part_call = particleLayer;
-    particles = particleLayer.get();
-    addChild(particleLayer, 100);
+    particles = ParticleSetup::addTo(*this, &part_call);
+    if (!particles) return false;
     if (!createSettingPanel()) return false;
 
     buildLayout();

@@ -114,11 +114,8 @@ bool phase5::init() {
     firstVocalPending = 1;
     eng::audio().stopAllEffects();
 
-    auto part = ParticleSetup::create();
-    if (!part) return false;
-    particles = part.get();
-    p5_part_call = part;
-    addChild(part, 100);
+    particles = ParticleSetup::addTo(*this, &p5_part_call);
+    if (!particles) return false;
     if (!createSettingPanel()) return false;
     configurePanel();
 

@@ -1,31 +1,22 @@
 #include "menus/GameSceneFrame.hpp"
 
-#include "bridge/GoogleAnalytics.hpp"
-#include "bridge/demoClass.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "menus/MenuScreen.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/ScreenDirectory.hpp"
 
-void GameSceneFrame::beginGameScene() {
-    eng::audio().stopAllEffects();
-    demoClass::TESKPromotion_ShowHomeScreenPopup(false);
-    GoogleAnalytics::sendScreen(settings_.screenName);
-    setKeypadEnabled(false);
-    setTouchEnabled(true);
-}
+void GameSceneFrame::beginGameScene() { beginScreen(*this, settings_.screenName); }
 
 SettingPanel* GameSceneFrame::createSettingPanel() {
-    auto panel = SettingPanel::create();
+    SettingPanel* panel = SettingPanel::addTo(*this, settings_.panelGlobal, settings_.panelZOrder);
     if (!panel) return nullptr;
-    if (settings_.panelGlobal) *settings_.panelGlobal = panel;
-    addChild(panel, settings_.panelZOrder);
     panel->setSettingPanel(settings_.panelPrevious, settings_.panelNext, settings_.panelMode);
     panel->setPosition(kPanelOutOfSightX, kPanelOutOfSightY);
     // The panel is the frame's child: it never outlives the frame it calls.
     panel->setLeavingCallback([this] { stopActionsBeforeLeaving(); });
-    panel_ = panel.get();
+    panel_ = panel;
     return panel_;
 }
 
@@ -41,11 +32,6 @@ eng::Sprite* GameSceneFrame::addHelpButton(int zOrder) {
     help_ = help.get();
     addChild(help, zOrder);
     return help_;
-}
-
-void GameSceneFrame::startViewShrink() {
-    scheduleScaleMyView();
-    ScaleMyView_Init();
 }
 
 void GameSceneFrame::keyPadTouch() { setKeypadEnabled(true); }

@@ -73,8 +73,7 @@ protected:
     // given z-order; the game places them.
     eng::Sprite* addHomeButton(int zOrder);
     eng::Sprite* addHelpButton(int zOrder);
-    // 9: ScaleMyView every frame, then ScaleMyView_Init.
-    void startViewShrink();
+    // 9: startViewShrink() (ScreenLayer).
     // 10: AfterLoading (or the game's own start, under its own name) once after kAfterLoadingDelay.
     void scheduleAfterLoading() { scheduleAfterLoading<&GameSceneFrame::AfterLoading>(); }
     template <auto Start>

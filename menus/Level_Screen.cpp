@@ -12,6 +12,7 @@
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "menus/LanguageSelection.hpp"
+#include "menus/MenuScreen.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -94,21 +95,12 @@ bool Level_Screen::init() {
     setKeypadEnabled(false);
     setTouchEnabled(true);
 
-    // 2. The particle layer.
-    auto particles = ParticleSetup::create();
-    level_PartCall = particles;
-    addChild(particles, 100);
-
-    // 3. Background.
-    background_ = addScreenBackground(*this, "Level_BG.png", "Level_BG_Iphone_5.png");
-
-    // 4.
-    demoClass::TESKPromotion_HideMoreButton();
-
-    // 5. The in-game panel: its loading screen covers this screen until AfterLoading.
-    auto panel = SettingPanel::create();
-    lvlsetting = panel;
-    addChild(panel, 100);
+    // 2..5. The particle layer, the background, the promotion's more button hidden, the in-game
+    // panel (its loading screen covers this screen until AfterLoading).
+    background_ = startMenuScreen(*this, {.particles = &level_PartCall,
+                                          .background = "Level_BG.png",
+                                          .wideBackground = "Level_BG_Iphone_5.png",
+                                          .panel = &lvlsetting});
 
     // 6.
     var_touch_case = eng::store().getIntegerForKey("var_touch_case");
@@ -135,8 +127,7 @@ bool Level_Screen::init() {
     addChild(language);
 
     // 10.
-    scheduleScaleMyView();
-    ScaleMyView_Init();
+    startViewShrink();
 
     // 11.
     scheduleOnce<&Level_Screen::AfterGEtValu>(1.5f);

@@ -88,9 +88,7 @@ float Main_Screen::restScale() const { return (isIphone5 ? 1.2f : 1.0f) * SCALEX
 
 bool Main_Screen::init() {
     // 1. The settings panel: its gear and buttons, top left; no loading screen here.
-    auto panel = SettingPanel::create();
-    MainScreen_SettingPanel = panel;
-    addChild(panel, 100);
+    SettingPanel* panel = SettingPanel::addTo(*this, &MainScreen_SettingPanel);
     panel->setSettingPanel(false, false, 0);
     panel->loading_screen_hide();
 
@@ -133,8 +131,7 @@ bool Main_Screen::init() {
     btn_all();
 
     // 11.
-    scheduleScaleMyView();
-    ScaleMyView_Init();
+    startViewShrink();
     schedule<&Main_Screen::btn_effect>(4.0f);
 
     // 12. The boy, mirrored, drops in after 0.5 s.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "bridge/GoogleAnalytics.hpp"
 #include "bridge/demoClass.hpp"
 #include "effects/ParticleSetup.hpp"
 #include "engine/actions.hpp"
@@ -14,6 +13,7 @@
 #include "engine/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "menus/LanguageSelection.hpp"
+#include "menus/MenuScreen.hpp"
 #include "menus/SettingPanel.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -52,31 +52,16 @@ bool Player_Selection_View::init() {
     // "x + I5_Width": the shift is added after scaling.
     auto atShifted = [shift](float x, float y, float sign) { return eng::Vec2(POSX() * x + sign * shift, POSY() * y); };
 
-    // 1.
+    // 1, 2.
     Allowmul = false;
-    eng::audio().stopAllEffects();
-    demoClass::TESKPromotion_ShowHomeScreenPopup(false);
-    GoogleAnalytics::sendScreen("Lumirrow_Player_Selection_View");
+    beginScreen(*this, "Lumirrow_Player_Selection_View");
 
-    // 2.
-    setKeypadEnabled(false);
-    setTouchEnabled(true);
-
-    // 3. The particle layer.
-    auto particles = ParticleSetup::create();
-    player_partCall = particles;
-    addChild(particles, 100);
-
-    // 4. Background.
-    background_ = addScreenBackground(*this, "Player_Selection_BG.png", "Player_Selection_BG_iphone.png");
-
-    // 5.
-    demoClass::TESKPromotion_HideMoreButton();
-
-    // 6. The in-game panel: its loading screen covers this screen until AfterLoading.
-    auto panel = SettingPanel::create();
-    selssetting = panel;
-    addChild(panel, 100);
+    // 3..6. The particle layer, the background, the promotion's more button hidden, the in-game
+    // panel (its loading screen covers this screen until AfterLoading).
+    background_ = startMenuScreen(*this, {.particles = &player_partCall,
+                                          .background = "Player_Selection_BG.png",
+                                          .wideBackground = "Player_Selection_BG_iphone.png",
+                                          .panel = &selssetting});
 
     // 7. Back gears: created, placed, set turning.
     for (auto& gear : backGears_) {
@@ -220,8 +205,7 @@ bool Player_Selection_View::init() {
     addChild(language);
 
     // 10.
-    scheduleScaleMyView();
-    ScaleMyView_Init();
+    startViewShrink();
 
     // 11.
     scheduleOnce<&Player_Selection_View::CreatEditBox>(3.0f);

@@ -21,6 +21,15 @@ void playOtherButton() { eng::audio().playEffect("Other button.mp3"); }
 
 std::shared_ptr<SettingPanel> SettingPanel::create() { return eng::createNode<SettingPanel>(); }
 
+SettingPanel* SettingPanel::addTo(eng::Node& screen, std::weak_ptr<SettingPanel>* global, int z) {
+    auto panel = create();
+    if (!panel) return nullptr;
+    if (global) *global = panel;
+    SettingPanel* raw = panel.get();
+    screen.addChild(std::move(panel), z);
+    return raw;
+}
+
 bool SettingPanel::init() {
     sharing_ = false;
     demoClass::TESKPromotion_HideMoreButton();

@@ -29,6 +29,9 @@ public:
     static constexpr const char* kShareFileName = "Image_Save.png";
 
     static std::shared_ptr<SettingPanel> create();
+    // A new panel added to `screen` at drawing order `z` and kept in the screen's global (when one
+    // is given); null when it cannot be made.
+    static SettingPanel* addTo(eng::Node& screen, std::weak_ptr<SettingPanel>* global, int z = 100);
     bool init();
 
     // Called when the panel leaves its screen for another one (home, previous or next game), after

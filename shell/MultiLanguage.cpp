@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
@@ -59,11 +60,9 @@ std::shared_ptr<const eng::StringArrayDict> readTable(const std::string& path) {
                      std::string(kMultiLanguageFile) + " is missing: texts show their keys");
         return empty;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
     bool ok = false;
-    auto table = std::make_shared<const eng::StringArrayDict>(eng::parseStringArrayDict(data.str(), &ok));
+    auto table = std::make_shared<const eng::StringArrayDict>(
+        eng::parseStringArrayDict(eng::readWholeFile(path).value_or(""), &ok));
     if (!ok) {
         eng::logOnce(eng::LogLevel::Warn, "multilanguage-broken:" + path, "text",
                      path + " is not a readable string table: texts show their keys");

@@ -2,8 +2,8 @@
 //
 // The platform side can ask for every screen to be shrunk vertically (ScalePixels: the height in
 // percent; negative pins the screen to the bottom edge instead of the top). A screen, while it is
-// initialised, calls scheduleScaleMyView() (ScaleMyView every frame, under that name) and then
-// ScaleMyView_Init() once: it takes the current height at once. The screen running when a new
+// initialised, calls startViewShrink(): ScaleMyView every frame (under that name), then
+// ScaleMyView_Init() once, which takes the current height at once. The screen running when a new
 // request arrives animates to it over 0.5 s.
 #pragma once
 
@@ -18,5 +18,10 @@ public:
     void ScaleMyView();
 
 protected:
+    // ScaleMyView every frame, then ScaleMyView_Init.
+    void startViewShrink() {
+        scheduleScaleMyView();
+        ScaleMyView_Init();
+    }
     void scheduleScaleMyView();
 };

@@ -290,8 +290,7 @@ bool Setting_Screen::init() {
 
     // 13. The back key from 3.0 s on; the view shrink.
     scheduleOnce<&Setting_Screen::keyPadTouch>(3.0f);
-    scheduleScaleMyView();
-    ScaleMyView_Init();
+    startViewShrink();
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/backend/sdl/fontmap_builtin.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/backend/sdl/sdl_common.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
@@ -145,11 +146,8 @@ public:
         }
         std::string text, origin;
         if (!fontsDir.empty()) {
-            std::ifstream in(std::filesystem::path(fontsDir) / "fontmap.txt", std::ios::binary);
-            if (in) {
-                std::stringstream ss;
-                ss << in.rdbuf();
-                text = ss.str();
+            if (auto file = readWholeFile((std::filesystem::path(fontsDir) / "fontmap.txt").string())) {
+                text = std::move(*file);
                 origin = fontsDir + "/fontmap.txt";
             }
         }

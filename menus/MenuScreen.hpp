@@ -1,0 +1,32 @@
+// The start-up runs the screens share.
+//
+// beginScreen (the games and the player selection): sound effects stopped, the promotion's home
+// popup off, the analytics screen view, back key off, touches on.
+//
+// startMenuScreen (the player and game selection screens): the particle layer (drawing order
+// 100, kept in the screen's global), the background (the wide picture on the tall phone), the
+// promotion's "more" button hidden, and the settings panel whose loading screen covers the screen
+// until the screen is ready (drawing order 100, kept in its global).
+#pragma once
+
+#include <memory>
+
+namespace eng {
+class Layer;
+class Node;
+class Sprite;
+}  // namespace eng
+class ParticleSetup;
+class SettingPanel;
+
+struct MenuScreenStart {
+    std::weak_ptr<ParticleSetup>* particles = nullptr;
+    const char* background = "";
+    const char* wideBackground = "";
+    std::weak_ptr<SettingPanel>* panel = nullptr;
+};
+
+void beginScreen(eng::Layer& screen, const char* analyticsName);
+
+// Runs the steps on `screen`; returns the background.
+eng::Sprite* startMenuScreen(eng::Node& screen, const MenuScreenStart& start);
