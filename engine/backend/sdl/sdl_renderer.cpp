@@ -142,12 +142,7 @@ public:
     void beginFrame(Color4B clear) override {
         stack_.clear();
         stack_.push_back(screenState());
-        FrameState& screen = stack_.back();
-        SDL_SetRenderTarget(core_->renderer, screen.tex);
-        SDL_RenderSetClipRect(core_->renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(core_->renderer);
+        startDrawing(stack_.back(), clear);
         inFrame_ = true;
     }
 
@@ -388,11 +383,7 @@ public:
         st.height = t->height();
         st.origin = designOrigin;
         stack_.push_back(st);
-        SDL_SetRenderTarget(core_->renderer, st.tex);
-        SDL_RenderSetClipRect(core_->renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(core_->renderer);
+        startDrawing(stack_.back(), clear);
     }
 
     void popTarget() override {
@@ -447,6 +438,15 @@ public:
     bool drawsPixels() const override { return true; }
 
 private:
+    // Points the renderer at the state's picture, unclipped, and clears it to `clear`.
+    void startDrawing(const FrameState& st, Color4B clear) {
+        SDL_SetRenderTarget(core_->renderer, st.tex);
+        SDL_RenderSetClipRect(core_->renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(core_->renderer);
+    }
+
     std::shared_ptr<Texture> wrap(SDL_Texture* t, int w, int h, const std::string& name) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
