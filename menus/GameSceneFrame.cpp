@@ -48,9 +48,23 @@ bool GameSceneFrame::touchOnHomeButton(const eng::Touch* touch) const {
     return home_->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()));
 }
 
+void GameSceneFrame::stopWholeScene() {
+    eng::Node* root = this;
+    while (root->getParent()) root = root->getParent();
+    // The sounds of a game are timers and actions of every kind of node (the flash cards' ships and
+    // alien shadows, the gears' bursts, the doors): all of them stop, or they play on the next
+    // screen. A stopping action may change the tree, so each node's children are copied first.
+    auto stop = [](auto& self, eng::Node& node) -> void {
+        node.unscheduleAllCallbacks();
+        node.stopAllActions();
+        const auto children = node.getChildren();
+        for (const auto& child : children) self(self, *child);
+    };
+    stop(stop, *root);
+}
+
 void GameSceneFrame::homeButtonAction() {
-    unscheduleAllCallbacks();
-    stopAllActions();
+    stopWholeScene();
     eng::audio().stopAllEffects();
     eng::audio().playEffect("tap button.mp3");
     setTouchEnabled(false);
@@ -64,8 +78,7 @@ void GameSceneFrame::Redirect() {
 }
 
 void GameSceneFrame::onKeyBackClicked() {
-    unscheduleAllCallbacks();
-    stopAllActions();
+    stopWholeScene();
     eng::audio().stopAllEffects();
     if (settings_.backKeyOffOnLeaving) setKeypadEnabled(false);
     Redirect();

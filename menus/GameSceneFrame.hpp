@@ -85,9 +85,11 @@ protected:
     void frameAfterLoading();
 
     // --- leaving ----------------------------------------------------------------------------------
+    // Every timer and action of every node of the game's scene stops (not only the layer's own).
+    void stopWholeScene();
     // A touch that begins inside the home button's bounding box.
     bool touchOnHomeButton(const eng::Touch* touch) const;
-    // Everything stops, "tap button.mp3", touches off, Redirect after 1.0 s.
+    // Everything of the scene stops, "tap button.mp3", touches off, Redirect after 1.0 s.
     void homeButtonAction();
     // A replay or next-round tap: sound effects and touches (the layer's and the panel menu's)
     // off, ReplayeViwe after 0.3 s.
