@@ -141,6 +141,7 @@ void Director::applySceneChange(float dt) {
         running_ = std::move(transition_->incoming);
         transition_.reset();
         exitScene(out);
+        sceneReplaced_ = true;
     }
     if (!pending_) return;
     Pending p = std::move(*pending_);
@@ -156,6 +157,7 @@ void Director::applySceneChange(float dt) {
         auto out = std::move(running_);
         running_ = std::move(p.scene);
         exitScene(out);
+        sceneReplaced_ = out != nullptr;
         enterScene(running_);
     }
 }
@@ -176,6 +178,12 @@ void Director::tick(float dt) {
         scheduler_.stepTimers(dt);
     }
     applySceneChange(dt);
+    // The scene that left is released by now: what only it used can go.
+    if (sceneReplaced_) {
+        sceneReplaced_ = false;
+        if (sceneReplacedHook_) sceneReplacedHook_();
+    }
+    if (beforeDrawHook_) beforeDrawHook_();
     lastFrameDrawn_ = renderEveryFrame_ && renderIfChanged();
 }
 
@@ -223,7 +231,7 @@ void Director::present(const DrawList& list, Image* capture, bool* captured) {
 
 void Director::recordFrame(DrawList& list) {
     list.clear();
-    RecordingRenderer recorder(renderer_, list);
+    RecordingRenderer recorder(renderer_, list, textureReadyHook_ ? &textureReadyHook_ : nullptr);
     DrawContext ctx{recorder};
     auto identity = AffineTransform::identity();
     Scene* shown = running_.get();

@@ -102,6 +102,13 @@ public:
     // Runs once a frame before input (the platform callbacks' polling hook, for example).
     void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
 
+    // Called once a frame just before drawing (the texture cache uploads decoded pictures then).
+    void setBeforeDrawHook(std::function<void()> hook) { beforeDrawHook_ = std::move(hook); }
+    // Called in the frame a scene has left and been let go of.
+    void setSceneReplacedHook(std::function<void()> hook) { sceneReplacedHook_ = std::move(hook); }
+    // Called for a picture that is drawn while still being decoded: it must be made ready.
+    void setTextureReadyHook(std::function<void(const Texture&)> hook) { textureReadyHook_ = std::move(hook); }
+
     // Called with every scene that enters (the event log uses it).
     void setSceneListener(std::function<void(Scene&)> listener) { sceneListener_ = std::move(listener); }
 
@@ -133,6 +140,9 @@ private:
     bool needsRedraw_ = true;
     uint64_t framesDrawn_ = 0;
     uint64_t sceneEntries_ = 0;
+    bool sceneReplaced_ = false;
+    std::function<void()> beforeDrawHook_, sceneReplacedHook_;
+    std::function<void(const Texture&)> textureReadyHook_;
     DrawList lists_[2];
     int shown_ = 0;
     bool displayStats_ = false;

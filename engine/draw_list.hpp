@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/backend/renderer.hpp"
@@ -58,7 +59,9 @@ private:
 // off-screen targets, reading pixels) to the real backend.
 class RecordingRenderer final : public Renderer {
 public:
-    RecordingRenderer(Renderer& backend, DrawList& list) : backend_(backend), list_(&list) {}
+    // `ready` is called for a texture still being decoded before it is recorded.
+    RecordingRenderer(Renderer& backend, DrawList& list, const std::function<void(const Texture&)>* ready = nullptr)
+        : backend_(backend), list_(&list), ready_(ready) {}
     void setList(DrawList& list) { list_ = &list; }
 
     void setViewport(int pixelWidth, int pixelHeight, Size designSize) override {
@@ -70,6 +73,7 @@ public:
     void endFrame() override {}
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const uint16_t* indices,
                        int indexCount, BlendFunc blend) override {
+        if (texture && texture->pending && ready_) (*ready_)(*texture);
         list_->addTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
     }
     void pushClip(const Rect& designRect) override { list_->pushClip(designRect); }
@@ -87,6 +91,7 @@ public:
 private:
     Renderer& backend_;
     DrawList* list_;
+    const std::function<void(const Texture&)>* ready_;
 };
 
 }  // namespace eng

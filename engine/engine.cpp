@@ -59,6 +59,13 @@ Engine::Engine(EngineConfig& config)
     director_->setEventSource(eventSource_.get());
     Director* d = director_.get();
     events_.setClock([d] { return d->getTotalTime(); });
+    // Decoded pictures become textures a few milliseconds' worth a frame, before the frame is
+    // drawn; a picture drawn before its turn is finished at once; what only a replaced scene
+    // used is dropped.
+    TextureCache* textures = textures_.get();
+    director_->setBeforeDrawHook([textures] { textures->uploadDecoded(kUploadBudgetMs); });
+    director_->setTextureReadyHook([textures](const Texture& t) { textures->ensureReady(t); });
+    director_->setSceneReplacedHook([textures] { textures->dropUnused(); });
     director_->setSceneListener([this](Scene& s) {
         GameEvent e;
         e.kind = "scene";

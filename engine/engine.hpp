@@ -87,6 +87,9 @@ inline Resources& resources() { return Engine::get().resources(); }
 inline TextureCache& textures() { return Engine::get().textures(); }
 inline EventLog& events() { return Engine::get().events(); }
 
+// Milliseconds of each frame spent making textures of decoded pictures (a 60 Hz frame has 16.7).
+inline constexpr double kUploadBudgetMs = 4.0;
+
 // Name of the store file inside the data folder.
 inline constexpr const char* kStoreFileName = "UserDefaults.plist";
 

@@ -47,30 +47,63 @@ private:
 // `ok` tells whether the data parsed as a dictionary.
 StringArrayDict parseStringArrayDict(const std::string& data, bool* ok = nullptr);
 
+class ImageDecoder;
+
+// Pictures by file name. With a renderer that draws pixels, a picture asked for is decoded on a
+// worker thread: get() returns at once with the size read from the file's header, the decoded
+// pixels are made into a texture on the main thread a few at a time (uploadDecoded, within a
+// time budget each frame), and a picture drawn before that is finished on the spot
+// (ensureReady). Pictures no live node uses are dropped when a scene has been replaced, and
+// whenever the cached pictures pass the memory budget (the least recently asked for first).
 class TextureCache {
 public:
-    TextureCache(Resources& resources, Renderer& renderer) : resources_(resources), renderer_(renderer) {}
+    TextureCache(Resources& resources, Renderer& renderer);
+    ~TextureCache();
 
     // The texture of a picture file name. A missing or unreadable picture logs one warning and
     // gives a visible placeholder (kPlaceholderSize square) so the screen still works.
     std::shared_ptr<Texture> get(const std::string& name);
-    void add(const std::string& name, std::shared_ptr<Texture> texture) { cache_[name] = std::move(texture); }
+    void add(const std::string& name, std::shared_ptr<Texture> texture);
     // The cached texture of a name, or null when it has not been loaded or added (never loads).
     std::shared_ptr<Texture> find(const std::string& name) const {
         auto it = cache_.find(name);
-        return it == cache_.end() ? nullptr : it->second;
+        return it == cache_.end() ? nullptr : it->second.texture;
     }
     void removeAll() { cache_.clear(); }
     size_t size() const { return cache_.size(); }
 
+    // Makes a picture that is still being decoded drawable now.
+    void ensureReady(const Texture& texture);
+    // Makes textures of decoded pictures for up to `budgetMs` milliseconds (at least one).
+    void uploadDecoded(double budgetMs);
+    // Drops the pictures no live node uses.
+    void dropUnused();
+    // Bytes of the cached pictures, and the bound beyond which unused ones are dropped.
+    size_t bytes() const;
+    void setBudget(size_t bytes) { budget_ = bytes; }
+    size_t budget() const { return budget_; }
+    // Pictures still being decoded.
+    size_t pendingCount() const;
+
     static constexpr int kPlaceholderSize = 64;
+    static constexpr size_t kDefaultBudget = 96u << 20;
 
 private:
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        uint64_t lastUse = 0;
+    };
     std::shared_ptr<Texture> placeholder(const std::string& name);
+    void finish(Texture& texture, Image& image, bool ok);
+    void keepWithinBudget();
 
     Resources& resources_;
     Renderer& renderer_;
-    std::unordered_map<std::string, std::shared_ptr<Texture>> cache_;
+    std::unordered_map<std::string, Entry> cache_;
+    std::unordered_map<uint64_t, std::weak_ptr<Texture>> jobs_;
+    std::unique_ptr<ImageDecoder> decoder_;
+    uint64_t uses_ = 0;
+    size_t budget_ = kDefaultBudget;
 };
 
 }  // namespace eng

@@ -100,6 +100,19 @@ bool loadImage(const std::string& path, Image& out) {
     return surfaceToImage(surface.get(), out);
 }
 
+bool decodeImageFile(const std::string& path, Image& out) {
+    SurfacePtr surface(IMG_Load(path.c_str()));
+    return surface && surfaceToImage(surface.get(), out);
+}
+
+bool isOpaque(const Image& image) {
+    const uint8_t* p = image.rgba.data();
+    const size_t n = image.rgba.size();
+    for (size_t i = 3; i < n; i += 4)
+        if (p[i] != 255) return false;
+    return !image.empty();
+}
+
 bool loadImageFromMemory(const void* data, size_t size, Image& out) {
     if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));

@@ -27,5 +27,9 @@ bool savePng(const Image& image, const std::string& path, bool withAlpha);
 // Decodes any picture format SDL_image reads. False (and `out` untouched) when it cannot.
 bool loadImage(const std::string& path, Image& out);
 bool loadImageFromMemory(const void* data, size_t size, Image& out);
+// loadImage without a log line: safe on a worker thread.
+bool decodeImageFile(const std::string& path, Image& out);
+// Every pixel fully opaque.
+bool isOpaque(const Image& image);
 
 }  // namespace eng

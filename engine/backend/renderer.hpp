@@ -21,6 +21,10 @@ struct Texture {
     int width = 0;         // pixels
     int height = 0;
     bool placeholder = false;  // stands in for a picture that could not be loaded
+    bool opaque = false;       // every pixel opaque: drawn at full opacity it needs no blending
+    // Still being decoded off the main thread: the size is known, the pixels are not there yet.
+    bool pending = false;
+    uint64_t decodeJob = 0;
     std::shared_ptr<void> handle;
     uint64_t serial = nextTextureSerial();
     // Bytes the picture holds on the GPU (or in memory): what the texture cache's budget counts.

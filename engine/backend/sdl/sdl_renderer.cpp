@@ -170,11 +170,14 @@ public:
         SDL_BlendMode mode = blendMode(blend);
 
         geo_.resize(size_t(vertexCount));
+        uint8_t minAlpha = 255;
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex& v = vertices[i];
             Vec2 p = toPixel(*st, v.pos);
             geo_[i] = {p.x, p.y, SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a}, v.uv.x, v.uv.y};
+            minAlpha = std::min(minAlpha, v.color.a);
         }
+
         for (int i = 0; i < indexCount; ++i)
             if (indices[i] >= vertexCount) return;  // a broken batch draws nothing rather than garbage
 
@@ -182,7 +185,10 @@ public:
             drawSoftware(*st, tex, texture, mode, indices, vertexCount, indexCount);
             return;
         }
-        // A GPU draws the whole batch (a run of sprites of one picture) in one geometry call.
+        // A GPU draws the whole batch (a run of sprites of one picture) in one geometry call. An
+        // opaque picture drawn at full opacity covers what is below: blending it would only cost
+        // a read of every pixel it covers.
+        if (mode == SDL_BLENDMODE_BLEND && texture && texture->opaque && minAlpha == 255) mode = SDL_BLENDMODE_NONE;
         setBlend(tex, mode);
         SDL_RenderGeometryRaw(core_->renderer, tex, &geo_[0].x, sizeof(GeoVertex), &geo_[0].color, sizeof(GeoVertex),
                               &geo_[0].u, sizeof(GeoVertex), vertexCount, indices, indexCount, 2);

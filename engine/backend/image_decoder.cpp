@@ -1,0 +1,96 @@
+#include "engine/backend/image_decoder.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+ImageDecoder::ImageDecoder() : thread_([this] { run(); }) {}
+
+ImageDecoder::~ImageDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+uint64_t ImageDecoder::submit(const std::string& path) {
+    uint64_t id;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        id = next_++;
+        queue_.emplace_back(id, path);
+    }
+    wake_.notify_one();
+    return id;
+}
+
+void ImageDecoder::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        auto [id, path] = std::move(queue_.front());
+        queue_.pop_front();
+        working_ = id;
+        lock.unlock();
+        Result r;
+        r.ok = decodeImageFile(path, r.image);
+        lock.lock();
+        working_ = 0;
+        finished_[id] = std::move(r);
+        finishedOrder_.push_back(id);
+        done_.notify_all();
+    }
+}
+
+bool ImageDecoder::take(uint64_t id, Image& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto queued = std::find_if(queue_.begin(), queue_.end(), [id](const auto& j) { return j.first == id; });
+    if (queued != queue_.end()) {
+        // Not started: decoding it here is quicker than waiting behind the others.
+        std::string path = std::move(queued->second);
+        queue_.erase(queued);
+        lock.unlock();
+        return decodeImageFile(path, out);
+    }
+    done_.wait(lock, [&] { return working_ != id; });
+    auto it = finished_.find(id);
+    if (it == finished_.end()) return false;  // unknown or cancelled
+    bool ok = it->second.ok;
+    out = std::move(it->second.image);
+    finished_.erase(it);
+    std::erase(finishedOrder_, id);
+    return ok;
+}
+
+bool ImageDecoder::takeAnyFinished(uint64_t& id, Image& out, bool& ok) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!finishedOrder_.empty()) {
+        id = finishedOrder_.front();
+        finishedOrder_.pop_front();
+        auto it = finished_.find(id);
+        if (it == finished_.end()) continue;
+        ok = it->second.ok;
+        out = std::move(it->second.image);
+        finished_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void ImageDecoder::cancel(uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(queue_, [id](const auto& j) { return j.first == id; });
+    finished_.erase(id);
+    std::erase(finishedOrder_, id);
+}
+
+size_t ImageDecoder::queued() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size() + (working_ ? 1 : 0);
+}
+
+}  // namespace eng

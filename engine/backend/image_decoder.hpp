@@ -1,0 +1,54 @@
+// Decodes picture files on a worker thread, so a scene's pictures are decoded while the game
+// goes on (a fade runs, the first frames of the scene are shown) instead of inside one frame.
+// Only decoding happens there; textures are made on the main thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/backend/image.hpp"
+
+namespace eng {
+
+class ImageDecoder {
+public:
+    ImageDecoder();
+    ~ImageDecoder();  // waits for the picture being decoded; the others are dropped
+    ImageDecoder(const ImageDecoder&) = delete;
+    ImageDecoder& operator=(const ImageDecoder&) = delete;
+
+    // Queues a file; returns the job's id (never 0).
+    uint64_t submit(const std::string& path);
+    // The job's picture, waiting for it (or decoding it here when the worker has not started it).
+    // False when the file could not be decoded. The job is done with afterwards.
+    bool take(uint64_t id, Image& out);
+    // Some job that has finished, if any (without waiting). False when none has.
+    bool takeAnyFinished(uint64_t& id, Image& out, bool& ok);
+    // Forgets a job (its picture is not wanted any more).
+    void cancel(uint64_t id);
+    size_t queued() const;
+
+private:
+    struct Result {
+        Image image;
+        bool ok = false;
+    };
+    void run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::pair<uint64_t, std::string>> queue_;
+    std::unordered_map<uint64_t, Result> finished_;
+    std::deque<uint64_t> finishedOrder_;
+    uint64_t working_ = 0;  // the job the worker decodes now
+    uint64_t next_ = 1;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace eng

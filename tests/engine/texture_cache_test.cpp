@@ -1,0 +1,122 @@
+// The texture cache with real pixels: pictures decoded off the main thread, dropped once no live
+// node uses them after a scene change, and kept within a memory budget.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "engine/director.hpp"
+#include "engine/engine.hpp"
+#include "engine/sprite.hpp"
+#include "tests/support/harness.hpp"
+
+using namespace eng;
+
+namespace {
+
+const std::string kData = LUMIRROW_SOURCE_DIR "/tests/engine/data";
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness::Options o;
+        o.bootGame = false;
+        o.screenshots = true;  // SDL's software renderer: pictures are really decoded
+        o.width = 200;
+        o.height = 100;
+        o.resources = kData;
+        h = std::make_unique<harness::Harness>(o);
+        director().setDesignResolutionSize(Size(200, 100));
+    }
+    // A scene showing the pictures, each filling the screen.
+    static std::shared_ptr<Scene> sceneOf(std::initializer_list<const char*> files) {
+        auto scene = Scene::create();
+        for (const char* f : files) {
+            auto s = Sprite::create(f);
+            s->setPosition(100, 50);
+            s->setScale(200.0f / s->getContentSize().width, 100.0f / s->getContentSize().height);
+            scene->addChild(s);
+        }
+        return scene;
+    }
+    std::unique_ptr<harness::Harness> h;
+};
+
+TEST_F(TextureCacheTest, APictureNoLiveNodeUsesIsGoneAfterASceneChangeOneStillUsedStays) {
+    h->run(sceneOf({"a.png", "b.png"}));
+    h->frames(1);
+    ASSERT_TRUE(textures().find("a.png"));
+    ASSERT_TRUE(textures().find("b.png"));
+    struct Case {
+        const char* how;
+        std::optional<FadeTransition> fade;
+    } cases[] = {{"replaced at once", std::nullopt}, {"through a fade", FadeTransition{0.5f}}};
+    for (auto& c : cases) {
+        h->run(sceneOf({"a.png", "b.png"}));
+        h->frames(1);
+        auto next = sceneOf({"b.png"});
+        if (c.fade) director().replaceScene(next, *c.fade);
+        else director().replaceScene(next);
+        next.reset();
+        h->frames(1);
+        if (c.fade) {
+            EXPECT_TRUE(textures().find("a.png")) << c.how << ": the outgoing scene still shows";
+            h->advance(0.6);
+        }
+        EXPECT_FALSE(textures().find("a.png")) << c.how;
+        EXPECT_TRUE(textures().find("b.png")) << c.how;
+    }
+    // A picture a node outside the scenes keeps (a screen's global) stays too.
+    auto kept = Sprite::create("cover.png");
+    director().replaceScene(sceneOf({"b.png"}));
+    h->frames(1);
+    EXPECT_TRUE(textures().find("cover.png"));
+}
+
+TEST_F(TextureCacheTest, AskingReturnsTheSizeAtOnceAndThePictureIsDrawnEvenBeforeItsUpload) {
+    auto s = Sprite::create("b.png");
+    EXPECT_EQ(s->getContentSize(), Size(30, 12)) << "from the file's header";
+    EXPECT_TRUE(s->getTexture()->pending || s->getTexture()->handle);
+    auto scene = Scene::create();
+    s->setPosition(100, 50);
+    s->setScale(200.0f / 30, 100.0f / 12);
+    scene->addChild(s);
+    h->run(scene);
+    // No frame has run: the picture is finished when it is drawn.
+    Image shot = h->screenshot();
+    ASSERT_FALSE(shot.empty());
+    Image direct;
+    ASSERT_TRUE(loadImage(kData + "/b.png", direct));
+    const uint8_t* want = direct.pixel(15, 6);
+    const uint8_t* got = shot.pixel(100, 50);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 8) << "channel " << c;
+    EXPECT_FALSE(s->getTexture()->pending);
+    EXPECT_EQ(textures().pendingCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, DecodedPicturesAreUploadedByTheFramesAndUnusedOnesKeptWithinTheBudget) {
+    h->run(Scene::create());
+    auto a = textures().get("a.png");
+    auto b = textures().get("b.png");
+    for (int i = 0; i < 100 && textures().pendingCount() > 0; ++i) {
+        h->frames(1);
+        if (textures().pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(textures().pendingCount(), 0u);
+    EXPECT_FALSE(a->pending);
+    EXPECT_TRUE(a->handle);
+    EXPECT_EQ(textures().bytes(), a->bytes() + b->bytes());
+    // Over the budget, unused pictures go, the least recently asked for first; used ones stay.
+    a.reset();
+    textures().setBudget(b->bytes() + 10);
+    textures().get("cover.png");  // unused as soon as asked (nobody keeps it)
+    EXPECT_FALSE(textures().find("a.png"));
+    EXPECT_TRUE(textures().find("b.png"));
+    EXPECT_LE(textures().bytes(), b->bytes() + TextureCache::kPlaceholderSize * TextureCache::kPlaceholderSize * 4 + 64 * 48 * 4);
+    // A missing picture still gives its placeholder.
+    auto missing = textures().get("nothing-here.png");
+    EXPECT_TRUE(missing->placeholder);
+}
+
+}  // namespace
