@@ -14,6 +14,7 @@
 #include "engine/director.hpp"
 #include "engine/events.hpp"
 #include "engine/input.hpp"
+#include "engine/label.hpp"
 #include "engine/resources.hpp"
 #include "engine/storage.hpp"
 
@@ -50,6 +51,7 @@ public:
     UserDefaults& store() { return *store_; }
     Resources& resources() { return resources_; }
     TextureCache& textures() { return *textures_; }
+    LabelTextureCache& labelTextures() { return labelTextures_; }
     EventLog& events() { return events_; }
     InputDispatcher& input() { return input_; }
     Renderer& renderer() { return *renderer_; }
@@ -73,6 +75,7 @@ private:
     Resources resources_;
     InputDispatcher input_;
     std::unique_ptr<TextureCache> textures_;
+    LabelTextureCache labelTextures_;
     std::unique_ptr<AudioEngine> audio_;
     std::unique_ptr<UserDefaults> store_;
     std::unique_ptr<Director> director_;

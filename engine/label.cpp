@@ -8,6 +8,47 @@
 
 namespace eng {
 
+std::shared_ptr<Texture> LabelTextureCache::get(const TextRequest& r, FontRasteriser& fonts, Renderer& renderer) {
+    std::string key = r.font;
+    key += '\x1f';
+    key += std::to_string(r.size) + '\x1f' + std::to_string(r.wrapWidth) + '\x1f' + std::to_string(int(r.align)) + '\x1f';
+    key += r.text;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.texture;
+    }
+    Image img;
+    if (!fonts.render(r, img) || img.empty()) return nullptr;
+    auto tex = renderer.createTexture(img);
+    if (!tex) return nullptr;
+    cache_[key] = Entry{tex, ++uses_};
+    keepWithinBound();
+    return tex;
+}
+
+size_t LabelTextureCache::bytes() const {
+    size_t n = 0;
+    for (auto& [key, e] : cache_) n += e.texture->bytes();
+    return n;
+}
+
+void LabelTextureCache::keepWithinBound() {
+    // Only texts no label shows count against the bound; shown ones stay whatever they weigh.
+    size_t unused = 0;
+    for (auto& [key, e] : cache_)
+        if (e.texture.use_count() == 1) unused += e.texture->bytes();
+    while (unused > bound_) {
+        auto victim = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->second.texture.use_count() == 1 && (victim == cache_.end() || it->second.lastUse < victim->second.lastUse))
+                victim = it;
+        if (victim == cache_.end()) return;
+        unused -= victim->second.texture->bytes();
+        cache_.erase(victim);
+    }
+}
+
 Label::Label() { anchor_ = {0.5f, 0.5f}; }
 
 std::shared_ptr<Label> Label::create(const std::string& text, const std::string& font, float size, Size dimensions,
@@ -90,8 +131,7 @@ void Label::draw(DrawContext& ctx, const AffineTransform& toWorld, uint8_t opaci
         textureScale_ = scale;
         texture_.reset();
         TextRequest req{font_, fontSize_ * scale, text_, dimensions_.width * scale, hAlign_};
-        Image img;
-        if (Engine::get().fonts().render(req, img) && !img.empty()) texture_ = ctx.renderer.createTexture(img);
+        texture_ = Engine::get().labelTextures().get(req, Engine::get().fonts(), ctx.renderer);
     }
     if (!texture_) return;
     float w = float(texture_->width) / textureScale_, h = float(texture_->height) / textureScale_;

@@ -4,12 +4,36 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/backend/font.hpp"
 #include "engine/backend/renderer.hpp"
 #include "engine/node.hpp"
 
 namespace eng {
+
+// Rasterised label texts. Labels that show the same text in the same font, size, box width and
+// alignment share one texture (the colour is applied when drawing). Texts no label shows any
+// more are kept for a while, within a memory bound, the least recently used dropped first.
+class LabelTextureCache {
+public:
+    std::shared_ptr<Texture> get(const TextRequest& request, FontRasteriser& fonts, Renderer& renderer);
+    void setBound(size_t bytes) { bound_ = bytes; }
+    size_t bytes() const;
+    size_t size() const { return cache_.size(); }
+    void clear() { cache_.clear(); }
+    static constexpr size_t kDefaultBound = 8u << 20;
+
+private:
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        uint64_t lastUse = 0;
+    };
+    void keepWithinBound();
+    std::unordered_map<std::string, Entry> cache_;
+    uint64_t uses_ = 0;
+    size_t bound_ = kDefaultBound;
+};
 
 class Label : public Node {
 public:

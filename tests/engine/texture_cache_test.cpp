@@ -8,6 +8,7 @@
 
 #include "engine/director.hpp"
 #include "engine/engine.hpp"
+#include "engine/label.hpp"
 #include "engine/sprite.hpp"
 #include "tests/support/harness.hpp"
 
@@ -117,6 +118,29 @@ TEST_F(TextureCacheTest, DecodedPicturesAreUploadedByTheFramesAndUnusedOnesKeptW
     // A missing picture still gives its placeholder.
     auto missing = textures().get("nothing-here.png");
     EXPECT_TRUE(missing->placeholder);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureCacheTest, EqualLabelsShareOneTextureAndUnshownTextsStayWithinTheBound) {
+    auto scene = Scene::create();
+    auto red = Label::create("cat", "Arial", 30);
+    red->setColor(Color3B(255, 0, 0));
+    auto blue = Label::create("cat", "Arial", 30);
+    blue->setColor(Color3B(0, 0, 255));
+    auto other = Label::create("dog", "Arial", 30);
+    for (auto& l : {red, blue, other}) scene->addChild(l);
+    h->run(scene);
+    h->screenshot();
+    auto& cache = Engine::get().labelTextures();
+    EXPECT_EQ(cache.size(), 2u) << "one texture for the two labels of \"cat\", one for \"dog\"";
+    // Texts no label shows any more are dropped beyond the bound.
+    cache.setBound(0);
+    other->setString("bird");
+    h->screenshot();
+    EXPECT_EQ(cache.size(), 2u) << "\"dog\" is shown by nobody: dropped";
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The texture cache (declared in resources.hpp): decoding on the worker, uploads, eviction.
+#include <chrono>
+
+#include "engine/backend/image_decoder.hpp"
+#include "engine/log.hpp"
+#include "engine/resources.hpp"
+
+namespace eng {
+
+TextureCache::TextureCache(Resources& resources, Renderer& renderer) : resources_(resources), renderer_(renderer) {
+    // Only a renderer that makes pixels needs them decoded; the others know sizes from headers.
+    if (renderer_.drawsPixels()) decoder_ = std::make_unique<ImageDecoder>();
+}
+
+TextureCache::~TextureCache() = default;
+
+void TextureCache::add(const std::string& name, std::shared_ptr<Texture> texture) {
+    cache_[name] = Entry{std::move(texture), ++uses_};
+}
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
+    auto it = cache_.find(name);
+    if (it != cache_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.texture;
+    }
+    std::shared_ptr<Texture> tex;
+    std::string path = resources_.fullPath(name);
+    if (path.empty()) {
+        logOnce(LogLevel::Warn, "picture:" + name, "textures", "picture not found: \"" + name + "\"");
+    } else {
+        int w = 0, h = 0;
+        if (decoder_ && readImageSize(path, w, h) && w > 0 && h > 0) {
+            tex = std::make_shared<Texture>();
+            tex->width = w;
+            tex->height = h;
+            tex->pending = true;
+            tex->decodeJob = decoder_->submit(path);
+            jobs_[tex->decodeJob] = tex;
+        } else {
+            tex = renderer_.loadTexture(path);
+            if (!tex) logOnce(LogLevel::Warn, "picture:" + name, "textures", "picture cannot be read: \"" + path + "\"");
+        }
+    }
+    if (!tex) tex = placeholder(name);
+    tex->name = name;
+    cache_[name] = Entry{tex, ++uses_};
+    keepWithinBudget();
+    return tex;
+}
+
+void TextureCache::finish(Texture& texture, Image& image, bool ok) {
+    texture.pending = false;
+    jobs_.erase(texture.decodeJob);
+    texture.decodeJob = 0;
+    std::shared_ptr<Texture> made = ok ? renderer_.createTexture(image) : nullptr;
+    if (!made) {
+        logOnce(LogLevel::Warn, "picture:" + texture.name, "textures", "picture cannot be read: \"" + texture.name + "\"");
+        made = placeholder(texture.name);
+        texture.placeholder = true;
+    } else {
+        texture.opaque = isOpaque(image);
+    }
+    // The size stays the one the header gave: the screens are laid out with it already.
+    texture.handle = made->handle;
+    // New pixels: a frame that shows it differs from one drawn before.
+    texture.serial = nextTextureSerial();
+}
+
+void TextureCache::ensureReady(const Texture& texture) {
+    if (!texture.pending || !decoder_) return;
+    auto& t = const_cast<Texture&>(texture);
+    Image image;
+    bool ok = decoder_->take(t.decodeJob, image);
+    finish(t, image, ok);
+}
+
+void TextureCache::uploadDecoded(double budgetMs) {
+    if (!decoder_ || jobs_.empty()) return;
+    auto start = std::chrono::steady_clock::now();
+    uint64_t id = 0;
+    Image image;
+    bool ok = false;
+    while (decoder_->takeAnyFinished(id, image, ok)) {
+        auto it = jobs_.find(id);
+        std::shared_ptr<Texture> t = it == jobs_.end() ? nullptr : it->second.lock();
+        if (t) finish(*t, image, ok);
+        else if (it != jobs_.end()) jobs_.erase(it);
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) break;
+    }
+}
+
+void TextureCache::dropUnused() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.texture.use_count() == 1) {
+            if (it->second.texture->pending && decoder_) {
+                decoder_->cancel(it->second.texture->decodeJob);
+                jobs_.erase(it->second.texture->decodeJob);
+            }
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t TextureCache::bytes() const {
+    size_t n = 0;
+    for (auto& [name, e] : cache_) n += e.texture->bytes();
+    return n;
+}
+
+size_t TextureCache::pendingCount() const { return jobs_.size(); }
+
+void TextureCache::keepWithinBudget() {
+    size_t total = bytes();
+    while (total > budget_) {
+        auto victim = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->second.texture.use_count() == 1 && (victim == cache_.end() || it->second.lastUse < victim->second.lastUse))
+                victim = it;
+        if (victim == cache_.end()) return;  // everything left is in use
+        total -= victim->second.texture->bytes();
+        if (victim->second.texture->pending && decoder_) {
+            decoder_->cancel(victim->second.texture->decodeJob);
+            jobs_.erase(victim->second.texture->decodeJob);
+        }
+        cache_.erase(victim);
+    }
+}
+
+std::shared_ptr<Texture> TextureCache::placeholder(const std::string& name) {
+    // Magenta and white squares: plainly a missing picture, yet a touchable area of fixed size.
+    Image img;
+    img.width = img.height = kPlaceholderSize;
+    img.rgba.resize(size_t(kPlaceholderSize) * kPlaceholderSize * 4);
+    for (int y = 0; y < kPlaceholderSize; ++y) {
+        for (int x = 0; x < kPlaceholderSize; ++x) {
+            bool on = ((x / 16) + (y / 16)) % 2 == 0;
+            uint8_t* p = img.pixel(x, y);
+            p[0] = 255;
+            p[1] = on ? 0 : 255;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    }
+    auto tex = renderer_.createTexture(img);
+    if (!tex) tex = std::make_shared<Texture>();
+    tex->width = tex->height = kPlaceholderSize;
+    tex->placeholder = true;
+    tex->name = name;
+    return tex;
+}
+
+}  // namespace eng
