@@ -21,6 +21,8 @@
 namespace {
 
 constexpr const char* kInstructions = "TO LEARN NEW WORDS TAP ON THE CARDS AND HEAR PROPERLY .mp3";
+// The word box of the card is 590 wide; a word keeps a little margin inside it.
+constexpr float kCardTextWidth = 560;
 
 // Rocking from side to side, `times` over (1.2 s each).
 std::shared_ptr<eng::Repeat> wobble(unsigned times) {
@@ -314,8 +316,10 @@ void FleshCard::lblChange_method() {
         firstShow = false;
     else
         sound_method();
-    const size_t n = text.size();
+    const size_t n = wordLength(text);
     wordLabel->setFontSize(n <= 4 ? 145 : (n <= 7 ? 120 : 85));
+    // A word wider than the card (a long translation) shrinks to fit it on one line.
+    wrapText(*wordLabel, kCardTextWidth, 250);
 }
 
 void FleshCard::sound_method() { eng::audio().playEffect(wordSound(wordType, wordIndex)); }

@@ -28,6 +28,8 @@ constexpr const char* kFont = "Arial Rounded MT Bold";
 // How often a distractor that shows the spoken word is drawn again before the game gives up on it
 // (only a broken random source gets that far).
 constexpr int kSpokenWordRedraws = 100;
+// A door board is 150 wide with its word at the centre; a word keeps a little margin inside it.
+constexpr float kDoorTextWidth = 136;
 
 // An opacity set by an action step (at once, in its place in a sequence).
 std::shared_ptr<eng::FadeTo> opacityTo(uint8_t opacity) { return eng::FadeTo::create(0, opacity); }
@@ -412,12 +414,13 @@ void phase1::right_lable_set_pos() {
     rightTextLength = setDoorWord(rightDoor, RandomWord_type, rightWord);
     ENG_LOGD(kTag, "%d right button word length", static_cast<int>(rightTextLength));
     doorWords[rightDoor - 1]->setFontSize(static_cast<float>(rightWordFontSize(rightTextLength)));
+    wrapText(*doorWords[rightDoor - 1], kDoorTextWidth, kDoorTextWidth);
 }
 
 size_t phase1::setDoorWord(int door, int type, int index) {
     const std::string text = TeskMultiLanguageString(wordKey(type, index));
     doorWords[door - 1]->setString(shownLetterCase(text));
-    return text.size();
+    return wordLength(text);
 }
 
 int phase1::distractorFontSize(size_t length) {
@@ -437,7 +440,11 @@ int phase1::rightWordFontSize(size_t length) {
 }
 
 void phase1::SetFontSize() {
-    for (int i = 0; i < kDoors; ++i) doorWords[i]->setFontSize(static_cast<float>(distractorFontSize(textLengths[i])));
+    for (int i = 0; i < kDoors; ++i) {
+        doorWords[i]->setFontSize(static_cast<float>(distractorFontSize(textLengths[i])));
+        // A word wider than its door board (a long translation) shrinks to fit it.
+        wrapText(*doorWords[i], kDoorTextWidth, kDoorTextWidth);
+    }
 }
 
 void phase1::get_load() {

@@ -49,6 +49,11 @@ constexpr eng::Vec2 kDigitEnglish[3] = {{558, 79}, {119, 34}, {297, 34}};
 constexpr eng::Vec2 kDigitOther[3] = {{761, 90}, {104, 29}, {395, 29}};
 constexpr eng::Vec2 kSuffixEnglish[3] = {{573, 75}, {139, 31}, {316, 31}};
 constexpr eng::Vec2 kSuffixOther[3] = {{780, 87}, {131, 27}, {418, 27}};
+// Outside English: the keys of the three grade labels, how far left of the digit's place a label
+// starts and how wide it may be (the space up to the next circle).
+constexpr const char* kGradeKeys[3] = {"Grade 1", "Grade 2", "Grade 3"};
+constexpr float kGradeLabelLead = 6;
+constexpr float kGradeLabelWidth = 180;
 // The letter-case selector (English only).
 constexpr const char* kCaseText[3] = {"ABC", "Abc", "abc"};
 constexpr eng::Vec2 kCaseLabelEnglish[3] = {{782, 79}, {856, 79}, {932, 79}};
@@ -225,6 +230,22 @@ void Level_Screen::create_lower_panel() {
 
     // 7. Each tick mark on its circle.
     for (int t = 1; t <= 7; ++t) ticks_[t - 1]->setPosition(circles_[t - 1]->getPosition());
+
+    // 8. Outside English a grade is one label in the language's own words ("1. Klasse", "CP",
+    // "الصف الأول"): the English digit and suffix before the word for "grade" would read
+    // "1st Klasse". The label starts where the digit stands and keeps clear of the next circle.
+    if (!english) {
+        for (int i = 0; i < 3; ++i) {
+            eng::Label& label = *groupLabels_[2 + i];
+            label.setString(TeskMultiLanguageString(kGradeKeys[i]));
+            label.setFontSize(30);
+            wrapText(label, kGradeLabelWidth, 75);
+            label.setAnchorPoint({0, 0.5f});
+            label.setPosition(at({kDigitOther[i].x - kGradeLabelLead, kGroups[2 + i].labelOther.y}));
+            gradeDigits_[i]->setPosition(at(kOutOfSight));
+            gradeSuffixes_[i]->setPosition(at(kOutOfSight));
+        }
+    }
 }
 
 void Level_Screen::showTick(int t) {

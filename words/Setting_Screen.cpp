@@ -146,6 +146,8 @@ bool Setting_Screen::init() {
     heading->setColor(Color3B::RED);
     heading->setPosition(atPos(634, 709));
     setScaledBy(*heading, 1);
+    // The heading fits between the two gears on either side of it.
+    wrapText(*heading, 300, 80);
     addChild(heading);
     title = heading.get();
 
@@ -189,6 +191,20 @@ bool Setting_Screen::init() {
     }
 
     const bool english = LanguageID == kEnglish;
+    // Outside English each grade tab shows the language's own grade label ("1. Klasse", "CP"),
+    // centred on the tab and fitted to it, instead of the English digit and suffix.
+    if (!english) {
+        const char* gradeKeys[3] = {"Grade 1", "Grade 2", "Grade 3"};
+        for (int k = 0; k < 3; ++k) {
+            Label& label = *tabLabels[2 + k];
+            label.setString(TeskMultiLanguageStr(gradeKeys[k]));
+            label.setFontSize(30);
+            wrapText(label, 134, 75);
+            label.setPosition(atPos(tabAt[2 + k].x, tabAt[2 + k].y));
+            gradeNumbers[k]->setPosition(10000, 10000);
+            gradeSuffixes[k]->setPosition(10000, 10000);
+        }
+    }
     auto panel = Sprite::create("Setting_Down_Panel-Back_Part.png");
     panel->setPosition(english ? atPos(845, 39) : Vec2(10000, 10000));
     setScaledBy(*panel, 1);
@@ -310,7 +326,8 @@ void Setting_Screen::buildPage(int type) {
                                    TextVAlign::Center);
         label->setColor(Color3B::BLACK);
         label->setTag(i);
-        if (type == 6) wrapText(*label, 150, 10);
+        // Every word fits its line (the noun column always did; a translation may be long in any).
+        wrapText(*label, 150, 10);
         Size b = button->getContentSize();
         label->setPosition(b.width / 2 + 95, b.height / 2);
         button->addChild(label);

@@ -44,6 +44,13 @@ std::string shownLetterCase(std::string text) {
     return applyLetterCase(std::move(text), var_touch_case);
 }
 
+size_t wordLength(std::string_view text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 std::string wordText(int type, int index) {
     // The lookup settles LanguageID, so the case decision below sees the language just used.
     return shownLetterCase(TeskMultiLanguageString(wordKey(type, index)));

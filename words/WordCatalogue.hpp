@@ -46,6 +46,10 @@ std::string applyLetterCase(std::string text, int style, size_t limit = std::str
 // text as stored. Uses LanguageID and var_touch_case.
 std::string shownLetterCase(std::string text);
 
+// How many characters a word's text has (UTF-8 code points), for the games' length-based font
+// sizes: a letter of a non-Latin script is one character, not two or three bytes.
+size_t wordLength(std::string_view text);
+
 // The shown text of a word: the entry of "word%d%d" in the active language, in the letter-case
 // style of var_touch_case when the language is English.
 std::string wordText(int type, int index);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/NativeCallbacks.hpp"
+#include "shell/MultiLanguage.hpp"
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -178,6 +179,9 @@ TEST_F(LevelScreenTest, EnglishLayoutPlacesGroupsAndCaseSelector) {
     ASSERT_NE(h.findLabel("ABC"), nullptr);
     EXPECT_EQ(h.findLabel("ABC")->getPosition(), eng::Vec2(782, 79));
     EXPECT_EQ(h.findLabel("st")->getPosition(), eng::Vec2(573, 75));
+    // English keeps the digit, its suffix and "Grade".
+    EXPECT_EQ(h.findLabel("1")->getPosition(), eng::Vec2(558, 79));
+    EXPECT_EQ(screen->groupLabel(3)->getString(), "Grade");
     EXPECT_EQ(screen->groupLabel(1)->getFontName(), "Impact");
     EXPECT_EQ(screen->groupLabel(1)->getColor(), eng::Color3B::BLACK);
 }
@@ -191,7 +195,18 @@ TEST_F(LevelScreenGermanTest, OtherLanguagesUseSecondColumnsAndHideTheCaseSelect
     openReady();
     EXPECT_EQ(screen->groupCircle(1)->getPosition(), eng::Vec2(129, 86));
     EXPECT_EQ(screen->groupLabel(7)->getPosition(), eng::Vec2(900, 32));
-    EXPECT_EQ(h.findLabel("1")->getPosition(), eng::Vec2(761, 90));
+    // Each grade is the language's own label from the string table where the digit stood, the
+    // English digit and suffix are out of sight.
+    for (int g = 1; g <= 3; ++g) {
+        eng::Label* label = screen->groupLabel(2 + g);
+        EXPECT_EQ(label->getString(), TeskMultiLanguageString("Grade " + std::to_string(g)));
+        EXPECT_LE(label->getRenderedWidth() * label->getScaleX(), 180.5f);
+        EXPECT_EQ(label->getAnchorPoint(), eng::Vec2(0, 0.5f));
+    }
+    EXPECT_EQ(screen->groupLabel(3)->getPosition(), eng::Vec2(755, 87));
+    EXPECT_EQ(screen->groupLabel(4)->getPosition(), eng::Vec2(98, 32));
+    EXPECT_EQ(screen->groupLabel(5)->getPosition(), eng::Vec2(389, 32));
+    for (const char* text : {"1", "2", "3", "st", "nd", "rd"}) EXPECT_FALSE(h.isOnScreen(h.findLabel(text))) << text;
     EXPECT_EQ(screen->caseKnob()->getPosition(), eng::Vec2(10000, 10000));
     EXPECT_EQ(screen->caseTrack()->getPosition(), eng::Vec2(10000, 10000));
     EXPECT_FALSE(h.isOnScreen(h.findLabel("Abc")));

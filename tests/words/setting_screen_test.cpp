@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "engine/engine.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
+#include "shell/MultiLanguage.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "tests/support/harness.hpp"
 #include "games/FleshCard.hpp"
@@ -187,6 +189,39 @@ TEST(SettingScreenLanguages, TheCaseSelectorIsAbsentInAnotherLanguage) {
     EXPECT_EQ(var_touch_case, before);
 }
 
+
+// Outside English the grade tabs show the language's own grade labels, fitted to the tab, without
+// the English digit and suffix; English keeps its digit, suffix and "Grade". The heading and every
+// word of the list fit their places in either.
+TEST(SettingScreenLanguages, GradeTabsSpeakTheLanguageAndTextsFit) {
+    for (const char* language : {"en", "ar", "ru", "ja"}) {
+        SCOPED_TRACE(language);
+        harness::Harness h({.language = language});
+        h.advance(1.0);
+        eng::director().replaceScene(Setting_Screen::createScene());
+        h.frames(1);
+        auto* screen = h.find<Setting_Screen>();
+        ASSERT_NE(screen, nullptr);
+        const bool english = std::string(language) == "en";
+        for (int k = 0; k < 3; ++k) {
+            eng::Label* tab = screen->tabLabels[size_t(2 + k)];
+            if (english) {
+                EXPECT_EQ(tab->getString(), "Grade");
+                EXPECT_TRUE(h.isOnScreen(screen->gradeNumbers[size_t(k)]));
+            } else {
+                EXPECT_EQ(tab->getString(), TeskMultiLanguageString("Grade " + std::to_string(k + 1)));
+                EXPECT_LE(tab->getRenderedWidth(), 134.5f);
+                EXPECT_FALSE(h.isOnScreen(screen->gradeNumbers[size_t(k)]));
+                EXPECT_FALSE(h.isOnScreen(screen->gradeSuffixes[size_t(k)]));
+            }
+        }
+        EXPECT_LE(screen->title->getRenderedWidth(), 300.5f) << screen->title->getString();
+        for (auto* label : h.findAll<eng::Label>()) {
+            if (label->getFontName() != kWordFont) continue;
+            EXPECT_LE(label->getRenderedWidth(), 150.5f) << label->getString();
+        }
+    }
+}
 // A touch a little right of a button, on the start of its label, flips the word: up to 40 units for
 // type 1, 50 for type 2, 60 for type 3.
 TEST_F(SettingScreenTest, TouchesOnTheStartOfALabelFlipTheWord) {
