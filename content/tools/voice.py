@@ -315,10 +315,18 @@ def make(recipe, outs):
         os.replace(tmp, out)
 
 
-def spoken_languages(voice, texts):
-    """For a check: the texts an espeak-ng voice reads (partly) with another language's rules."""
+def misread(voice, texts):
+    """For a check: the texts in a non-Latin script that an espeak-ng voice reads with another
+    language's rules. That is how espeak-ng speaks characters it cannot read: kanji in its
+    Japanese voice become the English words "Chinese letter", vowel points in its Hebrew voice
+    their English names. (A Latin loanword read by English rules, German "Baby", is right.)"""
+    import unicodedata
     kind, name = parse_voice(voice)
     if kind != "espeak":
         return []
     esp = engine("espeak")
-    return [t for t in texts if "(" in esp.phonemes(name, t)]
+
+    def latin(t):
+        return any(unicodedata.name(c, "").startswith("LATIN") for c in t)
+
+    return [t for t in texts if not latin(t) and "(" in esp.phonemes(name, t)]
