@@ -300,7 +300,39 @@ def record(voice, text, style):
 
 
 def make(recipe, outs):
-    """Writes the recordings of a "say" recipe: items [[text, style], ...] in the order of outs."""
+    """Writes the recordings of a "say" recipe: items [[text, style], ...] in the order of outs.
+
+    The synthesisers keep state from one text to the next (espeak-ng's filters, flite's), so
+    what a recording sounds like would depend on what the worker said before. Each recipe is
+    therefore made in a child process of its own that starts the libraries afresh: the same
+    recipe gives the same bytes whichever worker makes it, after whatever else."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(read_end)
+        code = 0
+        try:
+            _engines.clear()
+            _make(recipe, outs)
+        except BaseException as err:  # noqa: BLE001 - reported to the parent
+            os.write(write_end, f"{type(err).__name__}: {err}".encode()[:2000])
+            code = 1
+        finally:
+            os._exit(code)
+    os.close(write_end)
+    message = b""
+    while True:
+        chunk = os.read(read_end, 4096)
+        if not chunk:
+            break
+        message += chunk
+    os.close(read_end)
+    _, status = os.waitpid(pid, 0)
+    if status != 0:
+        raise RuntimeError(message.decode(errors="replace") or f"the voice process ended with {status}")
+
+
+def _make(recipe, outs):
     voice = recipe["voice"]
     items = recipe["items"]
     if len(items) != len(outs):

@@ -142,7 +142,8 @@ TEST_F(PackSounds, EveryMp3DecodesToSound) {
 // Making a file again from the same sources gives the same bytes: no dates, seeds or tags.
 TEST(PackFiles, RegeneratingGivesIdenticalBytes) {
     const std::vector<std::string> names = {"Main_play.png", "FlagNo_27.png", "tap button.mp3",
-                                            "word1_2_13.mp3", "AMAZING_13.mp3", "Sun.json", "Sun.atlas",
+                                            "word1_2_13.mp3", "word6_30_41.mp3", "AMAZING_13.mp3", "AMAZING_2.mp3",
+                                            "lang/de/CHOOSE YOUR FAVORITE CHARACTER.mp3", "Sun.json", "Sun.atlas",
                                             "Sun.png", "SoundParticle.plist", "LanguageName.plist"};
     fs::path tmp = fs::temp_directory_path() / ("lumirrow-regen-" + std::to_string(::getpid()));
     fs::remove_all(tmp);
