@@ -37,25 +37,47 @@ bool ints(std::string_view value, std::vector<int>& out) {
 
 }  // namespace
 
-std::array<Vec2, 4> AtlasRegion::cornerUVs(int pageWidth, int pageHeight) const {
+namespace {
+
+// Page texture coordinates of the packed (unturned) picture's pixel point (u to the right, v
+// downwards).
+Vec2 pagePoint(const AtlasRegion& r, float u, float v, int pageWidth, int pageHeight) {
     float pw = pageWidth > 0 ? float(pageWidth) : 1.0f, ph = pageHeight > 0 ? float(pageHeight) : 1.0f;
-    float w = float(width), h = float(height), px = float(x), py = float(y);
-    // Page pixel of the picture's point (u, v), u to the right and v downwards in the unturned
-    // picture.
-    auto at = [&](float u, float v) -> Vec2 {
-        switch (degrees) {
-            case 90: return {(px + v) / pw, (py + w - u) / ph};
-            case 180: return {(px + w - u) / pw, (py + h - v) / ph};
-            case 270: return {(px + h - v) / pw, (py + u) / ph};
-            default: return {(px + u) / pw, (py + v) / ph};
-        }
-    };
-    return {at(0, h), at(w, h), at(w, 0), at(0, 0)};
+    float w = float(r.width), h = float(r.height), px = float(r.x), py = float(r.y);
+    switch (r.degrees) {
+        case 90: return {(px + v) / pw, (py + w - u) / ph};
+        case 180: return {(px + w - u) / pw, (py + h - v) / ph};
+        case 270: return {(px + h - v) / pw, (py + u) / ph};
+        default: return {(px + u) / pw, (py + v) / ph};
+    }
+}
+
+}  // namespace
+
+std::array<Vec2, 4> AtlasRegion::cornerUVs(int pageWidth, int pageHeight) const {
+    float w = float(width), h = float(height);
+    return {pagePoint(*this, 0, h, pageWidth, pageHeight), pagePoint(*this, w, h, pageWidth, pageHeight),
+            pagePoint(*this, w, 0, pageWidth, pageHeight), pagePoint(*this, 0, 0, pageWidth, pageHeight)};
+}
+
+Vec2 AtlasRegion::pageUV(float u, float v, int pageWidth, int pageHeight) const {
+    float ow = float(originalWidth > 0 ? originalWidth : width), oh = float(originalHeight > 0 ? originalHeight : height);
+    // The packed part starts offsetX from the original's left and offsetY from its bottom.
+    float px = u * ow - float(offsetX);
+    float py = v * oh - (oh - float(offsetY) - float(height));
+    return pagePoint(*this, px, py, pageWidth, pageHeight);
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {
     for (const auto& r : regions)
         if (r.name == name) return &r;
+    return nullptr;
+}
+
+const AtlasRegion* Atlas::findFrame(const std::string& numberedName, const std::string& baseName, int index) const {
+    if (const AtlasRegion* r = findRegion(numberedName)) return r;
+    for (const auto& r : regions)
+        if (r.index == index && r.name == baseName) return &r;
     return nullptr;
 }
 

@@ -40,6 +40,9 @@ struct AtlasRegion {
     // Texture coordinates (0..1, v from the top) of the unturned picture's lower-left, lower-right,
     // upper-right and upper-left corners, for a page of the given pixel size.
     std::array<Vec2, 4> cornerUVs(int pageWidth, int pageHeight) const;
+    // Texture coordinates of a point of the original picture given as fractions of its size (u to
+    // the right, v downwards, as meshes write them), through the packed part's offset and turn.
+    Vec2 pageUV(float u, float v, int pageWidth, int pageHeight) const;
 };
 
 struct Atlas {
@@ -47,6 +50,9 @@ struct Atlas {
     std::vector<AtlasRegion> regions;
     // The first region of that name (attachments name their region by path), or null.
     const AtlasRegion* findRegion(const std::string& name) const;
+    // The region of a sequence frame: the numbered name, or the base name with that index
+    // (packers write a frame either way), or null.
+    const AtlasRegion* findFrame(const std::string& numberedName, const std::string& baseName, int index) const;
 };
 
 // Parses atlas text. Unknown keys are ignored. Returns false (with a reason) when the text holds no

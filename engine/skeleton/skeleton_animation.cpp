@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/backend/image.hpp"
 #include "engine/backend/renderer.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -42,7 +43,39 @@ BlendFunc slotBlend(SlotBlend b, bool pma) {
 
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+const std::vector<uint16_t> kQuad = {0, 1, 2, 2, 3, 0};
+
 }  // namespace
+
+std::vector<std::string> describeUnshown(const SkeletonData& data, const Atlas& atlas) {
+    std::vector<std::string> out;
+    for (const auto& [what, count] : data.unsupported)
+        out.push_back(count > 1 ? std::to_string(count) + " × " + what : what);
+    std::vector<std::string> missing;
+    auto need = [&](const std::string& name) {
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+    };
+    for (const Skin& skin : data.skins)
+        for (const auto& [key, att] : skin.attachments) {
+            if (att.type != AttachmentType::Region && att.type != AttachmentType::Mesh) continue;
+            if (!att.sequence) {
+                if (!atlas.findRegion(att.path)) need(att.path);
+                continue;
+            }
+            for (int i = 0; i < att.sequence->count; ++i) {
+                int number = att.sequence->start + i;
+                if (!atlas.findFrame(att.sequence->frameName(att.path, i), att.path, number))
+                    need(att.sequence->frameName(att.path, i));
+            }
+        }
+    if (!missing.empty()) {
+        std::string line = "missing atlas region" + std::string(missing.size() > 1 ? "s" : "");
+        for (size_t i = 0; i < missing.size() && i < 8; ++i) line += (i ? ", \"" : " \"") + missing[i] + "\"";
+        if (missing.size() > 8) line += " and " + std::to_string(missing.size() - 8) + " more";
+        out.push_back(line);
+    }
+    return out;
+}
 
 SkeletonAnimation::SkeletonAnimation() : skeleton_(std::make_shared<Skeleton>(nullptr)) {}
 
@@ -67,7 +100,7 @@ std::shared_ptr<SkeletonAnimation> SkeletonAnimation::createWithJsonFile(const s
         res.fullPath(jsonFile) + "@" + std::to_string(scale) + "#" + std::to_string(std::hash<std::string>{}(*jsonText)),
         [&]() -> std::shared_ptr<const SkeletonData> {
             auto d = std::make_shared<SkeletonData>();
-            if (!parseSkeletonJson(*jsonText, *d, scale, &why)) return nullptr;
+            if (!parseSkeletonFile(*jsonText, *d, scale, &why)) return nullptr;
             return d;
         });
     if (!data) {
@@ -86,20 +119,31 @@ std::shared_ptr<SkeletonAnimation> SkeletonAnimation::createWithJsonFile(const s
                  why.c_str());
         return node;
     }
+    if (auto unshown = describeUnshown(*data, *atlas); !unshown.empty()) {
+        std::string line;
+        for (const auto& u : unshown) line += (line.empty() ? "" : "; ") + u;
+        logOnce(LogLevel::Warn, "skeleton-unshown:" + res.fullPath(jsonFile), "skeleton",
+                "skeleton \"" + jsonFile + "\" shows without: " + line);
+    }
     node->skeleton_ = std::make_shared<Skeleton>(data);
     node->atlas_ = atlas;
     std::string folder = folderOf(atlasFile);
     for (const AtlasPage& page : atlas->pages) {
         std::string name = res.exists(folder + page.name) ? folder + page.name : page.name;
+        node->pageFiles_.push_back(name);
         node->pages_.push_back(Engine::get().textures().get(name));
     }
+    node->darkPages_.resize(node->pages_.size());
+    node->darkPageTried_.assign(node->pages_.size(), 0);
+    node->regions_.resize(size_t(data->attachmentCount));
+    node->regionsResolved_.assign(size_t(data->attachmentCount), 0);
     node->empty_ = false;
     node->pose();
     return node;
 }
 
 bool SkeletonAnimation::setSkin(const std::string& name) {
-    if (skeleton_->setSkin(name)) {
+    if (!name.empty() && skeleton_->setSkin(name)) {
         pose();
         return true;
     }
@@ -131,6 +175,17 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
     TrackEntry* e = state_.addAnimation(track, a, loop, delay);
     if (wasEmpty) pose();
     return e;
+}
+
+void SkeletonAnimation::setEventListener(EventListener listener) {
+    eventListener_ = std::move(listener);
+    if (!eventListener_) {
+        state_.setEventListener(nullptr);
+        return;
+    }
+    state_.setEventListener([this](int track, const TrackEntry&, const EventKey& key) {
+        if (eventListener_) eventListener_(track, key);
+    });
 }
 
 void SkeletonAnimation::setToSetupPose() {
@@ -165,26 +220,117 @@ Vec2 SkeletonAnimation::boneWorldPosition(const std::string& bone) const {
     return b ? Vec2(b->worldX, b->worldY) : Vec2();
 }
 
-Rect SkeletonAnimation::getSkeletonBounds() const {
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const auto& slots = skeleton_->slots();
-    const auto& data = skeleton_->data();
-    for (int i : skeleton_->drawOrder()) {
-        const Slot& s = slots[i];
-        if (!s.attachment) continue;
-        const AtlasRegion* region = atlas_ ? atlas_->findRegion(s.attachment->path) : nullptr;
+const AtlasRegion* SkeletonAnimation::lookUpRegion(const Attachment& att, int frame) const {
+    if (!atlas_) return nullptr;
+    if (!att.sequence) return atlas_->findRegion(att.path);
+    return atlas_->findFrame(att.sequence->frameName(att.path, frame), att.path, att.sequence->start + frame);
+}
+
+const AtlasRegion* SkeletonAnimation::regionFor(const Attachment& att, int frame) {
+    if (att.id < 0 || att.id >= int(regions_.size())) return lookUpRegion(att, frame);
+    auto& frames = regions_[size_t(att.id)];
+    if (!regionsResolved_[size_t(att.id)]) {
+        regionsResolved_[size_t(att.id)] = 1;
+        int count = att.sequence ? std::min(att.sequence->count, 4096) : 1;
+        frames.resize(size_t(count));
+        // A missing region was named once when the file was loaded (describeUnshown).
+        for (int i = 0; i < count; ++i) frames[size_t(i)] = lookUpRegion(att, i);
+    }
+    if (frame < 0 || frame >= int(frames.size())) return nullptr;
+    return frames[size_t(frame)];
+}
+
+const Texture* SkeletonAnimation::darkPage(int page) {
+    if (page < 0 || page >= int(pages_.size())) return nullptr;
+    if (!darkPageTried_[size_t(page)]) {
+        darkPageTried_[size_t(page)] = 1;
+        // The negative of the page (straight alpha): drawn additively in the slot's dark colour it
+        // adds dark × (1 − picture) to what the light pass drew, so black turns into the dark colour.
+        Image img;
+        std::string path = Engine::get().resources().fullPath(pageFiles_[size_t(page)]);
+        if (!path.empty() && loadImage(path, img)) {
+            bool pma = atlas_->pages[size_t(page)].premultipliedAlpha;
+            for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+                int a = img.rgba[i + 3];
+                for (int c = 0; c < 3; ++c) {
+                    int v = img.rgba[i + size_t(c)];
+                    if (pma) v = a > 0 ? std::min(255, v * 255 / a) : 0;
+                    img.rgba[i + size_t(c)] = static_cast<uint8_t>(255 - v);
+                }
+            }
+            darkPages_[size_t(page)] = Engine::get().renderer().createTexture(img);
+        } else {
+            logOnce(LogLevel::Warn, "skeleton-dark:" + pageFiles_[size_t(page)], "skeleton",
+                    "the dark tint of \"" + jsonFile_ + "\" needs its page picture \"" + pageFiles_[size_t(page)] +
+                        "\"; drawn without it");
+        }
+    }
+    return darkPages_[size_t(page)].get();
+}
+
+bool SkeletonAnimation::attachmentGeometry(int slot, const Attachment& att, const AtlasRegion* region,
+                                           std::vector<float>& positions, std::vector<Vec2>& uvs,
+                                           const std::vector<uint16_t>** triangles) {
+    const Texture* tex = region && region->page >= 0 && region->page < int(pages_.size()) ? pages_[region->page].get() : nullptr;
+    const AtlasPage* page = region && region->page >= 0 && region->page < int(atlas_->pages.size())
+                                ? &atlas_->pages[size_t(region->page)]
+                                : nullptr;
+    int pw = page && page->width > 0 ? page->width : (tex ? tex->width : 1);
+    int ph = page && page->height > 0 ? page->height : (tex ? tex->height : 1);
+    if (att.type == AttachmentType::Region) {
         Skeleton::RegionGeometry g;
         if (region) g = {region->width, region->height, region->offsetX, region->offsetY, region->originalWidth,
                          region->originalHeight};
         Vec2 q[4];
-        Skeleton::regionCorners(skeleton_->bones()[data.slots[i].bone], *s.attachment, region ? &g : nullptr, q);
-        for (const Vec2& p : q) {
-            if (!any) x0 = x1 = p.x, y0 = y1 = p.y;
-            any = true;
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        Skeleton::regionCorners(skeleton_->bones()[skeleton_->data().slots[slot].bone], att, region ? &g : nullptr, q);
+        positions.resize(8);
+        for (int k = 0; k < 4; ++k) positions[2 * k] = q[k].x, positions[2 * k + 1] = q[k].y;
+        uvs.resize(4);
+        if (region) {
+            auto c = region->cornerUVs(pw, ph);
+            std::copy(c.begin(), c.end(), uvs.begin());
         }
+        *triangles = &kQuad;
+        return true;
+    }
+    if (att.type != AttachmentType::Mesh || att.triangles.empty()) return false;
+    skeleton_->computeWorldVertices(slot, att, positions);
+    uvs.resize(size_t(att.vertexCount));
+    for (int v = 0; v < att.vertexCount; ++v)
+        uvs[size_t(v)] = region ? region->pageUV(att.uvs[2 * v], att.uvs[2 * v + 1], pw, ph) : Vec2();
+    *triangles = &att.triangles;
+    return true;
+}
+
+Rect SkeletonAnimation::getSkeletonBounds() const {
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto add = [&](float x, float y) {
+        if (!any) x0 = x1 = x, y0 = y1 = y;
+        any = true;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    };
+    const auto& slots = skeleton_->slots();
+    const auto& data = skeleton_->data();
+    std::vector<float> v;
+    for (int i : skeleton_->drawOrder()) {
+        const Slot& s = slots[i];
+        if (!s.attachment || !skeleton_->bones()[data.slots[i].bone].active) continue;
+        const Attachment& att = *s.attachment;
+        if (att.type == AttachmentType::Mesh) {
+            skeleton_->computeWorldVertices(i, att, v);
+            for (size_t k = 0; k + 1 < v.size(); k += 2) add(v[k], v[k + 1]);
+            continue;
+        }
+        if (att.type != AttachmentType::Region) continue;
+        const AtlasRegion* region = lookUpRegion(att, skeleton_->sequenceFrame(i));
+        Skeleton::RegionGeometry g;
+        if (region) g = {region->width, region->height, region->offsetX, region->offsetY, region->originalWidth,
+                         region->originalHeight};
+        Vec2 q[4];
+        Skeleton::regionCorners(skeleton_->bones()[data.slots[i].bone], att, region ? &g : nullptr, q);
+        for (const Vec2& p : q) add(p.x, p.y);
     }
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
@@ -195,8 +341,8 @@ void SkeletonAnimation::draw(DrawContext& ctx, const AffineTransform& nodeToWorl
     if (empty_ || opacity == 0) return;
     const auto& slots = skeleton_->slots();
     const auto& data = skeleton_->data();
-    std::vector<Vertex>& verts = drawVertices_;
-    std::vector<uint16_t>& idx = drawIndices_;
+    std::vector<Vertex>& verts = meshVerts_;
+    std::vector<uint16_t>& idx = meshIdx_;
     verts.clear();
     idx.clear();
     const Texture* batchTex = nullptr;
@@ -208,41 +354,75 @@ void SkeletonAnimation::draw(DrawContext& ctx, const AffineTransform& nodeToWorl
         verts.clear();
         idx.clear();
     };
-    for (int i : skeleton_->drawOrder()) {
-        const Slot& s = slots[i];
-        const RegionAttachment* att = s.attachment;
-        if (!att) continue;
-        const AtlasRegion* region = atlas_->findRegion(att->path);
-        if (!region || region->page < 0 || region->page >= static_cast<int>(pages_.size())) {
-            logOnce(LogLevel::Warn, "skeleton-region:" + jsonFile_ + ":" + att->path, "skeleton",
-                    "atlas of \"" + jsonFile_ + "\" has no region \"" + att->path + "\"");
-            continue;
-        }
-        const Texture* tex = pages_[region->page].get();
-        const AtlasPage& page = atlas_->pages[region->page];
-        int pw = page.width > 0 ? page.width : (tex ? tex->width : 1);
-        int ph = page.height > 0 ? page.height : (tex ? tex->height : 1);
-        Skeleton::RegionGeometry g{region->width,   region->height,         region->offsetX,
-                                   region->offsetY, region->originalWidth, region->originalHeight};
-        Vec2 q[4];
-        Skeleton::regionCorners(skeleton_->bones()[data.slots[i].bone], *att, &g, q);
-        auto uv = region->cornerUVs(pw, ph);
-        float a = s.color.a * att->color.a * (opacity / 255.0f);
-        float r = s.color.r * att->color.r * (color_.r / 255.0f);
-        float gr = s.color.g * att->color.g * (color_.g / 255.0f);
-        float b = s.color.b * att->color.b * (color_.b / 255.0f);
-        if (page.premultipliedAlpha) r *= a, gr *= a, b *= a;
-        Color4B col{byte(r), byte(gr), byte(b), byte(a)};
-        BlendFunc blend = slotBlend(data.slots[i].blend, page.premultipliedAlpha);
-        if (tex != batchTex || !(blend == batchBlend) || verts.size() > 65000) {
+    // Appends triangles to the batch, starting a new batch for another picture or blend.
+    auto emit = [&](const Texture* tex, BlendFunc blend, const std::vector<Vertex>& v, const std::vector<uint16_t>& ix) {
+        if (v.empty() || ix.empty()) return;
+        if (tex != batchTex || !(blend == batchBlend) || verts.size() + v.size() > 65000) {
             flush();
             batchTex = tex;
             batchBlend = blend;
         }
         auto base = static_cast<uint16_t>(verts.size());
-        for (int k = 0; k < 4; ++k) verts.push_back({nodeToWorld.apply(q[k]), uv[k], col});
-        for (uint16_t k : {0, 1, 2, 2, 3, 0}) idx.push_back(static_cast<uint16_t>(base + k));
+        verts.insert(verts.end(), v.begin(), v.end());
+        for (uint16_t k : ix) idx.push_back(static_cast<uint16_t>(base + k));
+    };
+    std::vector<Vertex> piece;
+    std::vector<uint16_t> pieceIdx;
+    int clipEnd = -2;  // the slot after which clipping stops (-1: at the end)
+    for (int i : skeleton_->drawOrder()) {
+        const Slot& s = slots[size_t(i)];
+        const Attachment* att = s.attachment;
+        bool boneActive = skeleton_->bones()[data.slots[i].bone].active;
+        if (att && boneActive && att->type == AttachmentType::Clipping) {
+            skeleton_->computeWorldVertices(i, *att, positions_);
+            if (clipper_.begin(positions_)) clipEnd = att->endSlot;
+            continue;
+        }
+        bool drawable = att && boneActive && (att->type == AttachmentType::Region || att->type == AttachmentType::Mesh);
+        const AtlasRegion* region = drawable ? regionFor(*att, skeleton_->sequenceFrame(i)) : nullptr;
+        const std::vector<uint16_t>* tris = nullptr;
+        if (region && region->page >= 0 && region->page < int(pages_.size()) &&
+            attachmentGeometry(i, *att, region, positions_, uvs_, &tris)) {
+            const Texture* tex = pages_[size_t(region->page)].get();
+            const AtlasPage& page = atlas_->pages[size_t(region->page)];
+            float a = s.color.a * att->color.a * (opacity / 255.0f);
+            float r = s.color.r * att->color.r * (color_.r / 255.0f);
+            float g = s.color.g * att->color.g * (color_.g / 255.0f);
+            float b = s.color.b * att->color.b * (color_.b / 255.0f);
+            if (page.premultipliedAlpha) r *= a, g *= a, b *= a;
+            Color4B col{byte(r), byte(g), byte(b), byte(a)};
+            size_t n = positions_.size() / 2;
+            piece.resize(n);
+            for (size_t k = 0; k < n; ++k)
+                piece[k] = {nodeToWorld.apply({positions_[2 * k], positions_[2 * k + 1]}), uvs_[k], col};
+            const std::vector<Vertex>* outV = &piece;
+            const std::vector<uint16_t>* outI = tris;
+            if (clipper_.active()) {
+                // The clipping polygon is in skeleton space; clip there, then place the pieces.
+                for (size_t k = 0; k < n; ++k) piece[k].pos = {positions_[2 * k], positions_[2 * k + 1]};
+                clipped_.clear();
+                clippedIdx_.clear();
+                clipper_.clip(piece, *tris, clipped_, clippedIdx_);
+                for (Vertex& v : clipped_) v.pos = nodeToWorld.apply(v.pos);
+                outV = &clipped_;
+                outI = &clippedIdx_;
+            }
+            SlotBlend mode = data.slots[size_t(i)].blend;
+            emit(tex, slotBlend(mode, page.premultipliedAlpha), *outV, *outI);
+            if (s.hasDark && mode == SlotBlend::Normal && (s.dark.r > 0 || s.dark.g > 0 || s.dark.b > 0)) {
+                if (const Texture* negative = darkPage(region->page)) {
+                    float la = s.color.a * att->color.a * (opacity / 255.0f);
+                    Color4B dark{byte(s.dark.r), byte(s.dark.g), byte(s.dark.b), byte(la)};
+                    pieceIdx.assign(outI->begin(), outI->end());
+                    std::vector<Vertex> darkVerts = *outV;
+                    for (Vertex& v : darkVerts) v.color = dark;
+                    emit(negative, BlendFunc{770, 1}, darkVerts, pieceIdx);
+                }
+            }
+        }
+        if (clipper_.active() && i == clipEnd) clipper_.end();
     }
+    clipper_.end();
     flush();
 }
 
