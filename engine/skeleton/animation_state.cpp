@@ -197,7 +197,9 @@ void applyAnimation(const SkeletonAnimationData& animation, Skeleton& skeleton, 
 
 float TrackEntry::animationTime() const {
     float dur = animation ? animation->duration : 0;
-    if (dur <= 0) return 0;
+    // An animation of keys at time 0 only poses the same at any time, except that sequence keys
+    // go on counting frames: its time runs on.
+    if (dur <= 0) return trackTime;
     if (loop) return std::fmod(trackTime, dur);
     return std::min(trackTime, dur);
 }

@@ -148,7 +148,8 @@ struct TrackEntry {
     float timeScale = 1;
     bool started = false;  // has played a step (keys at time 0 have been delivered)
 
-    // Where in the animation the entry is: looping entries wrap, others hold their last pose.
+    // Where in the animation the entry is: looping entries wrap, others hold their last pose (an
+    // animation without length runs on, for its sequence keys).
     float animationTime() const;
     bool isComplete() const;  // a non-looping entry has reached its end
 };
