@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "app/lumirrow_app.hpp"
 #include "engine/backend/image.hpp"
@@ -16,6 +17,7 @@
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "engine/particles/particle_config.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 
@@ -30,8 +32,11 @@ std::string lower(std::string s) {
 }
 
 void describe(const eng::ParticleConfig& c, std::ostream& out) {
-    out << "particles: " << c.maxParticles << " at most, " << c.emissionRate() << " per second, lifespan " << c.life
-        << " s, duration " << (c.duration < 0 ? std::string("endless") : std::to_string(c.duration) + " s") << ", "
+    float rate = c.emissionRate();
+    std::ostringstream emission;
+    if (std::isinf(rate)) emission << "refilled every frame (lifespan 0, variance " << c.lifeVar << " s)";
+    else emission << rate << " per second, lifespan " << c.life << " s";
+    out << "particles: " << c.maxParticles << " at most, " << emission.str() << ", duration " << (c.duration < 0 ? std::string("endless") : std::to_string(c.duration) + " s") << ", "
         << (c.mode == eng::EmitterMode::Gravity ? "gravity" : "radius") << " mode\n";
     out << "picture: "
         << (c.textureFileName.empty() ? std::string("(none named)") : "\"" + c.textureFileName + "\"")
@@ -46,6 +51,24 @@ void describe(const eng::SkeletonData& d, const eng::Atlas& a, std::ostream& out
     out << "\nanimations:";
     for (const auto& an : d.animations) out << " \"" << an.name << "\" (" << an.duration << " s)";
     out << "\n";
+}
+
+// The drop-in check: one line naming what the game will not show of the file, so that an artist
+// sees at once whether a file plays as made.
+void summarise(const std::string& name, const std::vector<std::string>& unshown, std::ostream& out) {
+    if (unshown.empty()) {
+        out << name << ": everything shows\n";
+        return;
+    }
+    out << name << ": cannot show: ";
+    for (size_t i = 0; i < unshown.size(); ++i) out << (i ? "; " : "") << unshown[i];
+    out << "\n";
+}
+
+// A picture beside the file or in the pack.
+bool pictureFound(const fs::path& folder, const std::string& resources, const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && (fs::is_regular_file(folder / name, ec) || fs::is_regular_file(fs::path(resources) / name, ec));
 }
 
 struct SdlVideo {
@@ -77,12 +100,14 @@ int runPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (!fs::is_regular_file(file, ec)) return usage("no such file: " + o.file);
     std::string ext = lower(file.extension().string());
     bool particles = ext == ".plist";
-    if (!particles && ext != ".json") return usage("FILE must be a particle .plist or a skeleton .json");
+    if (!particles && ext != ".json" && ext != ".skel")
+        return usage("FILE must be a particle .plist or a skeleton .json or .skel");
     fs::path atlasPath = o.atlas.empty() ? fs::path(file).replace_extension(".atlas") : fs::path(o.atlas);
 
     // Read the files here first: the loaders fall back quietly to empty nodes, a content maker
     // needs the reason.
     std::string why;
+    const std::string resourcesDir = o.resources.empty() ? defaultResourcesDir() : o.resources;
     const std::optional<std::string> text = eng::readWholeFile(file);
     if (!text) return usage("cannot read " + o.file);
     eng::ParticleConfig config;
@@ -94,10 +119,18 @@ int runPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
             return kExitFailure;
         }
         describe(config, out);
+        std::vector<std::string> unshown;
+        std::vector<uint8_t> embedded;
+        if (!pictureFound(fs::absolute(file, ec).parent_path(), resourcesDir, config.textureFileName) &&
+            !eng::decodeEmbeddedImage(config.textureImageData, embedded))
+            unshown.push_back(config.textureFileName.empty()
+                                  ? "its picture (no textureFileName, no textureImageData)"
+                                  : "its picture (\"" + config.textureFileName + "\" not found, no usable textureImageData)");
+        summarise(file.filename().string(), unshown, out);
     } else {
         const std::optional<std::string> atlasText = eng::readWholeFile(atlasPath.string());
         if (!atlasText) return usage("no atlas " + atlasPath.string() + " (give one with --atlas)");
-        if (!eng::parseSkeletonJson(*text, data, 1, &why)) {
+        if (!eng::parseSkeletonFile(*text, data, 1, &why)) {
             err << "lumirrow preview: " << o.file << ": " << why << "\n";
             return kExitFailure;
         }
@@ -106,6 +139,11 @@ int runPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
             return kExitFailure;
         }
         describe(data, atlas, out);
+        std::vector<std::string> unshown = eng::describeUnshown(data, atlas);
+        for (const eng::AtlasPage& page : atlas.pages)
+            if (!pictureFound(fs::absolute(atlasPath, ec).parent_path(), resourcesDir, page.name))
+                unshown.push_back("atlas page \"" + page.name + "\" (not found)");
+        summarise(file.filename().string(), unshown, out);
         if (!o.animation.empty() && !data.findAnimation(o.animation)) return usage("no animation \"" + o.animation + "\"");
         if (!o.skin.empty() && !data.findSkin(o.skin)) return usage("no skin \"" + o.skin + "\"");
     }
@@ -123,7 +161,7 @@ int runPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     cfg.windowHeight = o.height;
     // The file's own folder first (its pictures lie beside it), then the pack.
     fs::path folder = fs::absolute(file, ec).parent_path();
-    cfg.resourcePaths = {folder.string(), o.resources.empty() ? defaultResourcesDir() : o.resources};
+    cfg.resourcePaths = {folder.string(), resourcesDir};
     std::unique_ptr<eng::EventSource> events;
     if (o.show) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -221,9 +259,11 @@ Subcommand makePreviewSubcommand() {
     auto size = std::make_shared<std::string>();
     Subcommand s;
     s.name = "preview";
-    s.description = "Show a particle .plist or a skeleton .json (with its .atlas) and save PNG frames";
+    s.description =
+        "Show a particle .plist or a skeleton .json or .skel (with its .atlas), say what of it cannot be shown, "
+        "and save PNG frames";
     s.configure = [o, size](CLI::App& app) {
-        app.add_option("FILE", o->file, "A particle .plist, or a skeleton .json with its .atlas beside it")->required();
+        app.add_option("FILE", o->file, "A particle .plist, or a skeleton .json or .skel with its .atlas beside it")->required();
         app.add_option("--atlas", o->atlas, "The skeleton's atlas (default: FILE with .atlas)");
         app.add_option("--animation", o->animation, "Skeleton animation to play (default: the first)");
         app.add_option("--skin", o->skin, "Skeleton skin (default: \"default\")");

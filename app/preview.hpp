@@ -1,8 +1,10 @@
-// `lumirrow preview FILE`: shows a particle plist, or a skeleton's .json with its .atlas, the way
-// the game draws it — for content makers checking a file before it goes into the pack. Headless
-// (the default) it renders for a number of seconds and saves PNG frames; with --show it opens a
-// window instead. It prints what the file holds (particle settings; bones, skins and animations)
-// and fails with the loader's reason when the file cannot be read.
+// `lumirrow preview FILE`: shows a particle plist, or a skeleton's .json (or binary .skel) with its
+// .atlas, the way the game draws it — for content makers checking a file before it goes into the
+// pack. Headless (the default) it renders for a number of seconds and saves PNG frames; with
+// --show it opens a window instead. It prints what the file holds (particle settings; bones, skins
+// and animations), then one line "FILE: everything shows" or "FILE: cannot show: ..." naming what
+// the game would leave out (unsupported attachment or key types, physics constraints, missing
+// atlas regions or pictures), and fails with the loader's reason when the file cannot be read.
 #pragma once
 
 #include <iosfwd>
@@ -13,7 +15,7 @@
 namespace lumirrow {
 
 struct PreviewOptions {
-    std::string file;       // .plist (particles) or .json (skeleton)
+    std::string file;       // .plist (particles), .json or .skel (skeleton)
     std::string atlas;      // skeleton atlas; empty: FILE with .atlas for .json
     std::string animation;  // empty: the skeleton's first animation
     std::string skin;       // empty: the default skin

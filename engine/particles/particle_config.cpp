@@ -128,7 +128,8 @@ bool inflateAuto(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
 }  // namespace
 
 float ParticleConfig::emissionRate() const {
-    if (!(life > 0) || maxParticles <= 0) return 0;
+    if (maxParticles <= 0) return 0;
+    if (!(life > 0)) return life + lifeVar > 0 ? HUGE_VALF : 0;  // infinity
     return static_cast<float>(maxParticles) / life;
 }
 

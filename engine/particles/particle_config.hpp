@@ -64,7 +64,10 @@ struct ParticleConfig {
     std::string textureFileName;
     std::string textureImageData;  // base64 of a gzip- or zlib-compressed picture file
 
-    // Particles per second: maxParticles / particleLifespan (0 when the lifespan is not positive).
+    // Particles per second: maxParticles / particleLifespan, the rate that keeps a full system
+    // full. A lifespan of 0 (or less) with a variance that lets particles live means "as fast as
+    // the system allows" (the common engines' reading of such files): infinity, and the emitter
+    // then refills the system every step. 0 when no particle can live (or maxParticles is 0).
     float emissionRate() const;
 };
 

@@ -119,7 +119,11 @@ void ParticleEmitter::update(float dt, Vec2 origin) {
     float rate = config_.emissionRate();
     bool endless = config_.duration < 0;
     double stopAt = endless ? end : std::min(end, static_cast<double>(config_.duration));
-    if (rate > 0 && std::isfinite(rate)) {
+    if (std::isinf(rate) && start < stopAt - 1e-6) {
+        // No lifespan: as fast as the system allows, a step's births due at its start.
+        for (int attempts = 0; count() < config_.maxParticles && attempts < config_.maxParticles; ++attempts)
+            spawn(origin, static_cast<float>(end - start));
+    } else if (rate > 0 && std::isfinite(rate)) {
         double interval = 1.0 / rate;
         // At most one system's worth of births per step: with absurdly short lives nothing ever
         // fills the system, and the loop must still end.

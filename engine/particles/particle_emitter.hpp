@@ -6,6 +6,11 @@
 // time, so the picture does not depend on the frame rate. A due particle that finds the system full
 // is not made up for later.
 //
+// Each particle lives max(0, particleLifespan + particleLifespanVariance × r) seconds, r in
+// [-1, 1]; one that gets no life is not shown. A base lifespan of 0 with a variance means the
+// maximum rate: every step while emitting fills the system up to maxParticles (at most that many
+// births a step), the births counting from the step's start.
+//
 // Random draws per particle, in this order, each in [-1, 1] from eng::random32(): life, position
 // x, y, start colour r, g, b, a, end colour r, g, b, a, start size, end size (only when the end
 // size is not "same as start"), start spin, end spin, then for gravity mode direction angle, speed,

@@ -105,6 +105,67 @@ TEST_F(Preview, TellsWhatIsWrong) {
     }
 }
 
+TEST_F(Preview, SaysInOneLineWhatCannotBeShown) {
+    const std::string skeletons = LUMIRROW_SOURCE_DIR "/tests/engine/data/skeletons/";
+    for (const char* name : {"unshown", "arm_ik"}) {
+        fs::copy_file(skeletons + name + ".json", dir + "/" + name + ".json");
+        fs::copy_file(skeletons + "features.atlas", dir + "/" + name + ".atlas");
+    }
+    fs::copy_file(dir + "/hands.png", dir + "/features.png");
+    // A particle file as particle designers write it: lifespan 0 with a variance of 2 s.
+    std::string plist;
+    {
+        std::ifstream in(kFuzzSeeds + "/particle_plist/gravity.plist");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        plist = ss.str();
+    }
+    auto replace = [&](const std::string& from, const std::string& to) {
+        auto at = plist.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        plist.replace(at, from.size(), to);
+    };
+    replace("<key>particleLifespan</key>\n\t<real>1.5</real>", "<key>particleLifespan</key>\n\t<real>0</real>");
+    replace("<key>particleLifespanVariance</key>\n\t<real>0.25</real>",
+            "<key>particleLifespanVariance</key>\n\t<real>2</real>");
+    replace("<string>spark.png</string>", "<string>hands.png</string>");
+    std::ofstream(dir + "/life0.plist") << plist;
+
+    struct Case {
+        std::string file, line;
+    } cases[] = {
+        {"unshown.json",
+         "unshown.json: cannot show: attachment type \"hologram\"; 2 × physics constraint; physics keys; missing atlas "
+         "regions \"wing01\", \"wing02\"\n"},
+        {"arm_ik.json", "arm_ik.json: everything shows\n"},
+        {"hands.json", "hands.json: everything shows\n"},
+        {"life0.plist", "life0.plist: everything shows\n"},
+        {"fountain.plist", "fountain.plist: cannot show: its picture (\"spark.png\" not found, no usable textureImageData)\n"},
+    };
+    for (const Case& c : cases) {
+        lumirrow::PreviewOptions o;
+        o.file = dir + "/" + c.file;
+        o.resources = dir + "/no-pack";
+        o.seconds = 0.5;
+        o.every = 0.5;
+        ASSERT_EQ(run(o), lumirrow::kExitOk) << err.str();
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
+    }
+    // The lifespan-0 file emits: particles as fast as the system allows, drawn in the frame.
+    lumirrow::PreviewOptions o;
+    o.file = dir + "/life0.plist";
+    o.resources = dir + "/no-pack";
+    o.seconds = 0.5;
+    o.every = 0.5;
+    ASSERT_EQ(run(o), lumirrow::kExitOk) << err.str();
+    EXPECT_NE(out.str().find("refilled every frame (lifespan 0, variance 2 s)"), std::string::npos) << out.str();
+    eng::Image img;
+    ASSERT_TRUE(eng::loadImage(dir + "/frames/frame_0000.png", img));
+    int lit = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4) lit += img.rgba[i] || img.rgba[i + 1] || img.rgba[i + 2];
+    EXPECT_GT(lit, 100);
+}
+
 TEST(PreviewCommand, IsASubcommandOfTheProgram) {
     std::string dir = harness::makeTempDir("lumirrow-preview");
     fs::copy_file(kFuzzSeeds + "/particle_plist/radius.plist", dir + "/ring.plist");

@@ -280,6 +280,37 @@ TEST(ParticleEmitter, EndlessStaysSteadyAndOneShotEnds) {
     EXPECT_EQ(burst.count(), 2);  // born at 0 and 0.01 s
 }
 
+TEST(ParticleEmitter, NoLifespanWithAVarianceEmitsAsFastAsTheSystemAllows) {
+    // As particle designers write it: lifespan 0 ± 2 s. Each particle lives max(0, 0 ± 2) s, so
+    // about half get a life (up to 2 s); the system is refilled every step.
+    ParticleConfig c;
+    c.maxParticles = 200;
+    c.life = 0;
+    c.lifeVar = 2;
+    EXPECT_TRUE(std::isinf(c.emissionRate()));
+    ParticleEmitter e(c);
+    e.update(1.0f / 60);
+    EXPECT_GT(e.count(), 50);  // one step: up to 200 births, those with a life stay
+    for (int i = 0; i < 120; ++i) e.update(1.0f / 60);
+    EXPECT_GT(e.count(), 150);  // kept close to full
+    EXPECT_LE(e.count(), 200);
+    for (const Particle& p : e.particles()) EXPECT_LE(p.timeToLive, 2.0f);
+    // A burst of 0.1 s stops refilling; its particles run out within their 2 s.
+    c.duration = 0.1f;
+    ParticleEmitter burst(c);
+    for (int i = 0; i < 12; ++i) burst.update(1.0f / 60);
+    EXPECT_FALSE(burst.isActive());
+    EXPECT_GT(burst.count(), 0);
+    for (int i = 0; i < 121; ++i) burst.update(1.0f / 60);
+    EXPECT_TRUE(burst.isFinished());
+    // No lifespan and no variance: nothing can live, nothing is emitted.
+    c.lifeVar = 0;
+    EXPECT_EQ(c.emissionRate(), 0);
+    c.life = -1;
+    c.lifeVar = 0.5f;  // -1 ± 0.5: never alive either
+    EXPECT_EQ(c.emissionRate(), 0);
+}
+
 TEST(ParticleEmitter, AbsurdSettingsStillEndEachStep) {
     ParticleConfig c;
     c.maxParticles = ParticleConfig::kMaxParticlesLimit;
