@@ -7,6 +7,7 @@
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/sprite.hpp"
 
 namespace lumirrow {
@@ -159,14 +160,47 @@ std::shared_ptr<eng::Scene> inputTest() {
     return scene;
 }
 
+// Twenty mesh characters (the test skeleton "crowd.json" over "features.atlas", found on the
+// resource path) in a 5 × 4 grid, each in its own phase of the idle loop.
+std::shared_ptr<eng::Scene> skeletonCrowd() {
+    // The atlas page, painted in memory: the strip the meshes show, red and blue halves.
+    eng::Image page = eng::Image::filled(256, 256, {0, 0, 0, 0});
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            uint8_t* p = page.pixel(x, y);
+            p[0] = x < 100 ? 230 : 40;
+            p[1] = uint8_t(60 + y * 3);
+            p[2] = x < 100 ? 40 : 230;
+            p[3] = 255;
+        }
+    addPicture("features.png", page);
+    makePictures();
+    auto scene = eng::Scene::create();
+    scene->setSceneName("DevSkeletonCrowd");
+    auto bg = eng::Sprite::create("dev/background.png");
+    bg->setPosition(512, 384);
+    bg->setScale(1024 / 4.0f, 768 / 4.0f);
+    scene->addChild(bg);
+    for (int i = 0; i < 20; ++i) {
+        auto c = eng::SkeletonAnimation::createWithJsonFile("crowd.json", "features.atlas");
+        c->setPosition(float(110 + (i % 5) * 200), float(30 + (i / 5) * 190));
+        c->setScale(0.7f);
+        c->setAnimation(0, "idle", true);
+        c->getState().update(0.1f * float(i));
+        scene->addChild(c);
+    }
+    return scene;
+}
+
 }  // namespace
 
 std::shared_ptr<eng::Scene> makeDevScene(const std::string& name) {
     if (name == "render-test") return renderTest();
     if (name == "input-test") return inputTest();
+    if (name == "skeleton-crowd") return skeletonCrowd();
     return nullptr;
 }
 
-std::vector<std::string> devSceneNames() { return {"render-test", "input-test"}; }
+std::vector<std::string> devSceneNames() { return {"render-test", "input-test", "skeleton-crowd"}; }
 
 }  // namespace lumirrow

@@ -22,6 +22,10 @@ namespace lumirrow {
 // "input-test": answers every input with an entry of the event log — touches play effects named
 // "down ID X Y rN.mp3" (N a random draw), "move ID X Y.mp3" and "up ID X Y.mp3"; the back key plays
 // "back.mp3"; typed text is stored under "typed" and the return key flushes the store.
+// "skeleton-crowd": twenty mesh characters playing their idle loop — the test skeleton
+// "crowd.json" with "features.atlas" from the resource path (`--resources
+// tests/engine/data/skeletons`), 60 bones, 20 weighted meshes and 2 IK constraints each; what
+// scripts/bench-skeletons times in a window.
 std::shared_ptr<eng::Scene> makeDevScene(const std::string& name);
 std::vector<std::string> devSceneNames();
 

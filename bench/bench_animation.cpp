@@ -3,12 +3,19 @@
 // few particle systems and up to 32 skeletons (the bingo board) at once.
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/sdl_backends.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
 #include "engine/particles/particle_emitter.hpp"
 #include "engine/random.hpp"
 #include "engine/skeleton/skeleton.hpp"
+#include "engine/skeleton/skeleton_animation.hpp"
 #include "engine/skeleton/skeleton_data.hpp"
 
 namespace {
@@ -75,6 +82,96 @@ void BM_SkeletonFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SkeletonFrame)->Arg(30);
+
+// The mesh character of the tests (tests/engine/data/skeletons/crowd.json): 60 bones, 20 meshes of
+// 27 vertices weighted to two bones each, 2 two-bone IK constraints, a looping idle.
+const char* kSkeletons = LUMIRROW_SOURCE_DIR "/tests/engine/data/skeletons";
+
+std::shared_ptr<eng::SkeletonAnimation> crowdCharacter() {
+    auto c = eng::SkeletonAnimation::createWithJsonFile("crowd.json", "features.atlas");
+    c->setAnimation(0, "idle", true);
+    return c;
+}
+
+// One character: update (animation, constraints, world transforms) and draw (mesh vertices,
+// texture coordinates, batching) per frame, the renderer drawing nothing.
+void BM_MeshCharacterFrame(benchmark::State& state) {
+    eng::setLogLevel(eng::LogLevel::Error);
+    eng::EngineConfig cfg;
+    cfg.resourcePaths = {kSkeletons};
+    cfg.dataDir = "/tmp/lumirrow-bench-animation";
+    eng::Engine::boot(std::move(cfg));
+    auto c = crowdCharacter();
+    eng::DrawContext ctx{eng::Engine::get().renderer()};
+    for (auto _ : state) {
+        c->update(1.0f / 60);
+        c->draw(ctx, eng::AffineTransform::identity(), 255);
+    }
+    state.counters["bones"] = double(c->getSkeleton().bones().size());
+    c.reset();
+    eng::Engine::shutdown();
+}
+BENCHMARK(BM_MeshCharacterFrame)->Unit(benchmark::kMicrosecond);
+
+// Twenty characters on a 1024 × 768 screen, a whole frame (tick and render) through the director:
+// 0 in SDL's software renderer in memory, 1 in a window's GPU renderer (under Xvfb: Mesa's
+// OpenGL; skipped without an X display).
+void BM_TwentyMeshCharactersFrame(benchmark::State& state) {
+    eng::setLogLevel(eng::LogLevel::Error);
+    bool window = state.range(0) == 1;
+    SDL_Window* win = nullptr;
+    eng::EngineConfig cfg;
+    if (window) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) display = std::getenv("LUMIRROW_TEST_DISPLAY");
+        if (!display || !*display || (setenv("DISPLAY", display, 1), setenv("SDL_VIDEODRIVER", "x11", 1),
+                                      SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)) {
+            state.SkipWithError("no X display: run under Xvfb (DISPLAY=:N)");
+            for (auto _ : state) {}
+            return;
+        }
+        win = SDL_CreateWindow("bench", 0, 0, 1024, 768, 0);
+        cfg.renderer = win ? eng::makeSdlWindowRenderer(win) : nullptr;
+        if (!cfg.renderer) {
+            state.SkipWithError("no renderer for the window");
+            for (auto _ : state) {}
+            if (win) SDL_DestroyWindow(win);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return;
+        }
+        state.SetLabel(eng::sdlRendererName(*cfg.renderer));
+    } else {
+        cfg.renderer = eng::makeSoftwareRenderer(1024, 768);
+        state.SetLabel("software");
+    }
+    cfg.resourcePaths = {kSkeletons};
+    cfg.dataDir = "/tmp/lumirrow-bench-animation";
+    eng::Engine::boot(std::move(cfg));
+    eng::director().setDesignResolutionSize(eng::Size(1024, 768));
+    auto scene = eng::Scene::create();
+    for (int i = 0; i < 20; ++i) {
+        auto c = crowdCharacter();
+        c->setPosition(float(110 + (i % 5) * 200), float(30 + (i / 5) * 190));
+        c->setScale(0.7f);
+        c->getState().update(0.1f * float(i));
+        scene->addChild(c);
+    }
+    eng::director().runWithScene(scene);
+    eng::director().tick(1.0f / 60);
+    for (auto _ : state) {
+        eng::director().tick(1.0f / 60);
+        eng::director().render();
+    }
+    eng::Image img;
+    eng::Engine::get().renderer().readPixels(nullptr, img);  // the last frame really drawn
+    scene.reset();
+    eng::Engine::shutdown();
+    if (win) {
+        SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+BENCHMARK(BM_TwentyMeshCharactersFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SkeletonLoad(benchmark::State& state) {
     std::string json = characterJson(30);

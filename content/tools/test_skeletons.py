@@ -24,6 +24,9 @@ colours (tests/engine/skeleton_features_test.cpp), so a pixel read back names th
                 diagonal rail)
   unshown       what the runtime cannot show: physics constraints and keys, an unknown attachment
                 type, a sequence whose frames the atlas lacks
+  crowd         the benchmark character: 60 bones, 20 meshes of 27 vertices weighted to two bones
+                each, two two-bone IK constraints, a looping 2 s "idle" (bench/bench_animation.cpp
+                and scripts/bench-skeletons draw it)
 """
 
 import argparse
@@ -251,6 +254,75 @@ def unshown():
     }
 
 
+def crowd():
+    # root, hip, body, head, two IK targets and 18 limbs of three bones: 60 bones.
+    bones = [{"name": "root"}, {"name": "hip", "parent": "root", "y": 100, "length": 40},
+             {"name": "body", "parent": "hip", "rotation": 90, "length": 80},
+             {"name": "head", "parent": "body", "x": 80, "length": 40},
+             {"name": "ik-left", "parent": "root", "x": -60, "y": 20},
+             {"name": "ik-right", "parent": "root", "x": 60, "y": 20}]
+    limbs = []
+    for i in range(18):
+        parent = "hip" if i < 6 else ("body" if i < 14 else "head")
+        names = ["limb%d-%s" % (i, p) for p in "abc"]
+        bones.append({"name": names[0], "parent": parent, "x": 5 * (i % 4), "rotation": 20 * i - 170, "length": 30})
+        bones.append({"name": names[1], "parent": names[0], "x": 30, "rotation": 10, "length": 30})
+        bones.append({"name": names[2], "parent": names[1], "x": 30, "length": 30})
+        limbs.append(names)
+    index = {b["name"]: i for i, b in enumerate(bones)}
+
+    # A strip 90 long over a chain of three 30-long bones: 9 columns of 3 vertices, each weighted
+    # to the two bones nearest its column.
+    def mesh(chain):
+        cols, rows = 9, 3
+        uvs, verts, tris = [], [], []
+        for r in range(rows):
+            for c in range(cols):
+                x, y = 90.0 * c / (cols - 1), -10 + 10 * r
+                uvs += [round(c / (cols - 1), 4), round(1 - r / (rows - 1), 4)]
+                seg = min(int(x // 30), 2)
+                f = (x - 30 * seg) / 30
+                other = min(seg + 1, 2) if f >= 0.5 else max(seg - 1, 0)
+                w = round(1 - abs(f - 0.5), 4) if other != seg else 1.0
+                pairs = [(chain[seg], x - 30 * seg, y, w)]
+                if other != seg:
+                    pairs.append((chain[other], x - 30 * other, y, round(1 - w, 4)))
+                verts.append(len(pairs))
+                for b, bx, by, bw in pairs:
+                    verts += [index[b], round(bx, 3), round(by, 3), bw]
+        for r in range(rows - 1):
+            for c in range(cols - 1):
+                a, b = r * cols + c, r * cols + c + 1
+                tris += [a, b, b + cols, a, b + cols, a + cols]
+        return {"type": "mesh", "path": "strip", "uvs": uvs, "triangles": tris, "vertices": verts,
+                "hull": 8, "width": 90, "height": 20}
+
+    slots, attachments = [], {}
+    chains = limbs + [["hip", "body", "head"], ["body", "head", limbs[17][0]]]
+    for i, chain in enumerate(chains):
+        name = "part%d" % i
+        slots.append({"name": name, "bone": chain[0], "attachment": name})
+        attachments[name] = {name: mesh(chain)}
+    anim = {}
+    for i, (a, b, c) in enumerate(limbs):
+        keys = [{"time": t, "value": v} for t, v in ((0, 0), (0.5, 15 + i), (1, 0), (1.5, -15 - i), (2, 0))]
+        for k in keys[:-1]:
+            k["curve"] = [k["time"] + 0.15, k["value"], k["time"] + 0.35, k["value"]]
+        anim[a] = {"rotate": keys}
+        anim[b] = {"rotate": [{"time": 0, "value": 0}, {"time": 1, "value": 20}, {"time": 2, "value": 0}]}
+    anim["ik-left"] = {"translate": [{"time": 0}, {"time": 1, "x": -20, "y": 30}, {"time": 2}]}
+    anim["ik-right"] = {"translate": [{"time": 0}, {"time": 1, "x": 20, "y": 30}, {"time": 2}]}
+    return {
+        "skeleton": V42,
+        "bones": bones,
+        "slots": slots,
+        "ik": [{"name": "left", "bones": [limbs[0][0], limbs[0][1]], "target": "ik-left"},
+               {"name": "right", "bones": [limbs[1][0], limbs[1][1]], "target": "ik-right", "bendPositive": False}],
+        "skins": [{"name": "default", "attachments": attachments}],
+        "animations": {"idle": {"bones": anim}},
+    }
+
+
 FILES = {
     "arm_ik.json": arm_ik,
     "bend_mesh.json": lambda: bend_mesh(False),
@@ -262,12 +334,15 @@ FILES = {
     "constraints.json": constraints,
     "unshown.json": unshown,
 }
+COMPACT = {"crowd.json": crowd}  # large: one line
 
 
 def texts():
     out = {"features.atlas": ATLAS}
     for name, make in FILES.items():
         out[name] = json.dumps(make(), indent=1) + "\n"
+    for name, make in COMPACT.items():
+        out[name] = json.dumps(make(), separators=(",", ":")) + "\n"
     return out
 
 

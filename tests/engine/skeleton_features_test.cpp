@@ -310,7 +310,7 @@ TEST(SkeletonCheck, NamesWhatCannotBeShown) {
     EXPECT_NE(all.find("attachment type \"hologram\"|"), std::string::npos) << all;
     EXPECT_NE(all.find("missing atlas regions \"wing01\", \"wing02\"|"), std::string::npos) << all;
     for (const char* file : {"arm_ik.json", "bend_mesh.json", "bend_mesh_38.json", "sequence.json", "draw_order.json",
-                             "events.json", "clip_tint.json", "constraints.json"}) {
+                             "events.json", "clip_tint.json", "constraints.json", "crowd.json"}) {
         auto d = load(file);
         EXPECT_TRUE(describeUnshown(*d, atlas).empty()) << file << ": " << describeUnshown(*d, atlas).front();
     }
