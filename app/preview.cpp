@@ -36,7 +36,8 @@ void describe(const eng::ParticleConfig& c, std::ostream& out) {
     std::ostringstream emission;
     if (std::isinf(rate)) emission << "refilled every frame (lifespan 0, variance " << c.lifeVar << " s)";
     else emission << rate << " per second, lifespan " << c.life << " s";
-    out << "particles: " << c.maxParticles << " at most, " << emission.str() << ", duration " << (c.duration < 0 ? std::string("endless") : std::to_string(c.duration) + " s") << ", "
+    out << "particles: " << c.maxParticles << " at most, " << emission.str() << ", duration "
+        << (c.duration < 0 ? std::string("endless") : std::to_string(c.duration) + " s") << ", "
         << (c.mode == eng::EmitterMode::Gravity ? "gravity" : "radius") << " mode\n";
     out << "picture: "
         << (c.textureFileName.empty() ? std::string("(none named)") : "\"" + c.textureFileName + "\"")
