@@ -1,0 +1,232 @@
+// A tour of the screens and games played in a real window (under an X display) and headless from
+// one recording: the same scenes, sounds and timings, a picture per game that matches the
+// headless one, and the window's own --frame-stats.
+//
+// The suite plays a short tour (the menus and one game). LUMIRROW_LONG_TOUR=DIR plays every game
+// and keeps the recording, the frame statistics and the pictures in DIR (scripts/window-tour).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/backend/image.hpp"
+#include "menus/GameSceneFrame.hpp"
+#include "menus/Level_Screen.hpp"
+#include "menus/Main_Screen.hpp"
+#include "menus/Player_Selection_View.hpp"
+#include "tests/support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tour {
+    std::string recording;  // the recording's text
+    std::vector<std::pair<double, std::string>> shots;  // game time, picture name
+    double seconds = 0;
+};
+
+// Plays the tour in the harness and writes down each tap with the frame it reaches the game in,
+// so a replay of the recording plays the same game.
+class TourWriter {
+public:
+    TourWriter() : h(options()) {}
+    static harness::Options options() {
+        harness::Options o;
+        o.seed = 1;
+        return o;
+    }
+    void tapAt(eng::Vec2 p) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.4f tap %.1f %.1f\n", h.time() + harness::Harness::kFrame, p.x, p.y);
+        tour.recording += line;
+        h.tap(p);
+    }
+    // Waits until the named scene runs (and no fade), at most `limit` seconds.
+    bool waitFor(const std::string& scene, double limit = 4) {
+        for (double t = 0; t < limit; t += harness::Harness::kFrame) {
+            if (h.sceneName() == scene && !eng::director().isInTransition()) return true;
+            h.frames(1);
+        }
+        return false;
+    }
+    void shot(const std::string& name) { tour.shots.emplace_back(h.time(), name); }
+    harness::Harness h;
+    Tour tour{"# the window tour\n# seed 1\n", {}, 0};
+};
+
+Tour writeTour(int games) {
+    TourWriter w;
+    auto& h = w.h;
+    EXPECT_TRUE(w.waitFor("Main_Screen"));
+    h.advance(2.5);
+    w.shot("main");
+    w.tapAt(harness::Harness::centerOf(h.find<Main_Screen>()->playButton));
+    EXPECT_TRUE(w.waitFor("Player_Selection_View"));
+    h.advance(5.5);  // past its loading panel
+    w.tapAt(harness::Harness::centerOf(h.find<Player_Selection_View>()->character(1)));
+    EXPECT_TRUE(w.waitFor("Level_Screen"));
+    for (int game = 1; game <= games; ++game) {
+        h.advance(8.5);  // the icons have risen
+        if (game == 1) w.shot("level");
+        eng::Sprite* icon = h.find<Level_Screen>()->gameIcon(game);
+        w.tapAt(eng::Vec2(icon->getPositionX(), icon->getPositionY() + 20));
+        h.advance(2.0);  // the fade into the game
+        std::string name = h.sceneName();
+        h.advance(5.5);  // past the loading phase
+        w.shot("game" + std::to_string(game));
+        auto* frame = h.find<GameSceneFrame>();
+        EXPECT_TRUE(frame) << "game " << game << " is " << name;
+        if (!frame) break;
+        w.tapAt(harness::Harness::centerOf(frame->homeButton()));
+        EXPECT_TRUE(w.waitFor("Level_Screen", 4)) << "home from game " << game;
+    }
+    h.advance(1.0);
+    w.tour.seconds = h.time();
+    return w.tour;
+}
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result run(const std::string& env, const std::string& args) {
+    std::string cmd = env + " '" LUMIRROW_BIN "' " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string testDisplay() {
+    if (const char* d = std::getenv("LUMIRROW_TEST_DISPLAY"); d && *d) return d;
+    if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
+    return "";
+}
+
+// Mean difference per channel and the share of clearly different pixels.
+std::pair<double, double> difference(const eng::Image& a, const eng::Image& b) {
+    long total = 0, off = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            for (int c = 0; c < 3; ++c) total += std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
+            if (std::abs(int(a.pixel(x, y)[0]) - int(b.pixel(x, y)[0])) > 40) ++off;
+        }
+    double px = double(a.width) * a.height;
+    return {double(total) / (px * 3), double(off) / px};
+}
+
+void playTour(int games, const fs::path& dir) {
+    std::string display = testDisplay();
+    if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
+    Tour tour = writeTour(games);
+    if (::testing::Test::HasFailure()) return;
+    fs::create_directories(dir);
+    std::ofstream(dir / "tour.txt") << tour.recording;
+    auto args = [&](const std::string& side) {
+        std::string a = "--replay '" + (dir / "tour.txt").string() + "' --seconds " + std::to_string(tour.seconds) +
+                        " --lang en --window 1024x768 --log-level warn --data-dir '" + (dir / ("data-" + side)).string() +
+                        "' --events-out '" + (dir / (side + "-events.jsonl")).string() + "'";
+        for (auto& [t, name] : tour.shots)
+            a += " --screenshot-at " + std::to_string(t) + ":'" + (dir / (side + "-" + name + ".png")).string() + "'";
+        return a;
+    };
+    fs::remove_all(dir / "data-window");
+    fs::remove_all(dir / "data-headless");
+    auto win = run("DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
+                   args("window") + " --frame-stats '" + (dir / "frame-stats.jsonl").string() + "'");
+    if (win.code == 3) GTEST_SKIP() << "the X display cannot be opened: " << win.out;
+    ASSERT_EQ(win.code, 0) << win.out;
+    auto head = run("", args("headless") + " --headless");
+    ASSERT_EQ(head.code, 0) << head.out;
+
+    // The same scenes, sounds, store writes and platform calls at the same game times (the
+    // pictures' own lines name their different files).
+    auto withoutShots = [](const std::string& text) {
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("\"kind\":\"screenshot\"") == std::string::npos) out += line + "\n";
+        return out;
+    };
+    std::string events = withoutShots(slurp(dir / "window-events.jsonl"));
+    EXPECT_EQ(events, withoutShots(slurp(dir / "headless-events.jsonl")));
+    std::set<std::string> scenes;
+    std::istringstream lines(events);
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_discarded() && j["kind"] == "scene") scenes.insert(j["name"].get<std::string>());
+    }
+    EXPECT_GE(scenes.size(), size_t(3 + games)) << events;
+
+    // Each picture of the window matches the headless one.
+    for (auto& [t, name] : tour.shots) {
+        eng::Image a, b;
+        ASSERT_TRUE(eng::loadImage((dir / ("window-" + name + ".png")).string(), a)) << name;
+        ASSERT_TRUE(eng::loadImage((dir / ("headless-" + name + ".png")).string(), b)) << name;
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        auto [mean, off] = difference(a, b);
+        EXPECT_LT(mean, 3.0) << name << ": mean difference per channel";
+        // SDL's software renderer turns pictures without smoothing (see sdl_renderer.cpp), so the
+        // edges of turning sprites differ a little more than the render test scene's.
+        EXPECT_LT(off, 0.05) << name << ": share of pixels that differ clearly";
+    }
+
+    // The window's frame statistics: every frame, every scene of the tour, its changes.
+    std::set<std::string> statScenes;
+    int frames = 0, changes = 0;
+    bool run = false;
+    std::istringstream stats(slurp(dir / "frame-stats.jsonl"));
+    for (std::string line; std::getline(stats, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (!j.contains("summary")) {
+            ++frames;
+            EXPECT_GE(j["wall"].get<double>(), 0);
+            continue;
+        }
+        if (j["summary"] == "scene") statScenes.insert(j["scene"].get<std::string>());
+        changes += j["summary"] == "change";
+        run |= j["summary"] == "run";
+    }
+    EXPECT_EQ(frames, int(std::llround(tour.seconds * 60)));
+    EXPECT_TRUE(run);
+    for (const std::string& s : scenes) EXPECT_TRUE(statScenes.count(s)) << s;
+    EXPECT_GE(changes, int(scenes.size()) - 1);
+}
+
+TEST(WindowTour, MenusAndAGameLookAndSoundAsHeadless) {
+    fs::path dir = fs::temp_directory_path() / ("lumirrow-tour-" + std::to_string(::getpid()));
+    playTour(1, dir);
+    fs::remove_all(dir);
+}
+
+TEST(WindowTour, EveryGame) {
+    const char* keep = std::getenv("LUMIRROW_LONG_TOUR");
+    if (!keep || !*keep) GTEST_SKIP() << "the long tour runs with LUMIRROW_LONG_TOUR=DIR (scripts/window-tour)";
+    playTour(7, keep);
+}
+
+}  // namespace
