@@ -2,13 +2,35 @@
 
 #include <glib.h>
 
+#include "engine/clipping.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
 namespace {
 
-constexpr float kInset = 8;  // text margin inside the box
+constexpr float kInset = 8;      // text margin inside the box
+constexpr float kClipInset = 4;  // the text is drawn inside the frame less this on each side
+
+// At most `count` characters of a UTF-8 text: the first ones, or the last ones.
+std::string someCharacters(const std::string& text, size_t count, bool last) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (!last) {
+        const char* p = begin;
+        for (size_t n = 0; n < count && p < end; ++n) {
+            const char* next = g_utf8_find_next_char(p, end);
+            p = next ? next : end;
+        }
+        return std::string(begin, p);
+    }
+    const char* p = end;
+    for (size_t n = 0; n < count && p > begin; ++n) {
+        const char* prev = g_utf8_find_prev_char(begin, p);
+        p = prev ? prev : begin;
+    }
+    return std::string(p, end);
+}
 
 }  // namespace
 
@@ -26,8 +48,10 @@ std::shared_ptr<EditBox> EditBox::create(const Size& size, std::shared_ptr<Scale
         l->setAnchorPoint({0, 0.5f});
         l->setHorizontalAlignment(TextHAlign::Left);
     }
-    box->addChild(box->textLabel_);
-    box->addChild(box->placeholderLabel_);
+    box->clip_ = ClippingRect::create(size);
+    box->addChild(box->clip_);
+    box->clip_->addChild(box->textLabel_);
+    box->clip_->addChild(box->placeholderLabel_);
     box->setContentSize(size);
     box->refresh();
     return box;
@@ -44,13 +68,30 @@ void EditBox::layout() {
         background_->setAnchorPoint({0.5f, 0.5f});
         background_->setPosition(size_.width / 2, size_.height / 2);
     }
-    for (auto* l : {textLabel_.get(), placeholderLabel_.get()})
-        if (l) l->setPosition(kInset, size_.height / 2);
+    if (clip_) {
+        clip_->setContentSize(Size(std::max(0.0f, size_.width - 2 * kClipInset), size_.height));
+        clip_->setPosition(kClipInset, 0);
+    }
+    placeText();
+}
+
+void EditBox::placeText() {
+    if (!textLabel_) return;
+    // Label positions are in the clipping node's space, which starts kClipInset into the box.
+    const float left = kInset - kClipInset;
+    const float right = size_.width - kInset - kClipInset;
+    placeholderLabel_->setPosition(left, size_.height / 2);
+    // While typing, a text wider than the box shows its end, where the next letter goes.
+    const float width = textLabel_->getRenderedWidth();
+    const bool showEnd = editing_ && width > right - left;
+    textLabel_->setPosition(showEnd ? right - width : left, size_.height / 2);
 }
 
 void EditBox::refresh() {
     if (!textLabel_) return;
-    textLabel_->setString(text_);
+    // Only what can show is laid out: the start of a long text, or its end while typing.
+    const bool longText = text_.size() > kMaxShownCharacters && characterCount(text_) > kMaxShownCharacters;
+    textLabel_->setString(longText ? someCharacters(text_, kMaxShownCharacters, editing_) : text_);
     textLabel_->setFontName(fontName_);
     textLabel_->setFontSize(fontSize_);
     textLabel_->setTextColor(fontColor_);
@@ -61,6 +102,7 @@ void EditBox::refresh() {
     // The placeholder stands in for an empty text, also while editing.
     textLabel_->setVisible(!text_.empty());
     placeholderLabel_->setVisible(text_.empty());
+    placeText();
 }
 
 void EditBox::setText(const std::string& text) {
@@ -151,6 +193,7 @@ void EditBox::beginEditing() {
     auto self = weak_from_this().lock();
     if (!self) return;
     editing_ = true;
+    refresh();
     // `self` keeps the box alive through the delegate's call (it may remove the box).
     Engine::get().input().setTextFocus(self);
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
@@ -159,6 +202,7 @@ void EditBox::beginEditing() {
 void EditBox::endEditing() {
     if (!editing_) return;
     editing_ = false;
+    refresh();
     auto self = weak_from_this().lock();
     if (Engine::exists()) Engine::get().input().clearTextFocus(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
@@ -174,6 +218,7 @@ void EditBox::onFocusLost() {
     // The focus went elsewhere (another box, a touch outside, the scene left).
     if (!editing_) return;
     editing_ = false;
+    refresh();
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 

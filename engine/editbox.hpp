@@ -10,6 +10,10 @@
 // multi-line box with the default return key it starts a new line. Editing
 // also ends when a touch lands elsewhere, another box takes the focus or the scene is left.
 //
+// The text is drawn clipped to the box's frame: a text wider than the box shows its start, and
+// while typing its end (where the next letter goes). Of a very long text (a stored name can be
+// any length) only kMaxShownCharacters are laid out.
+//
 // Delegate events come in this order: editBoxEditingDidBegin, editBoxTextChanged (once per input
 // that changed the text), editBoxReturn, editBoxEditingDidEnd. setText() changes the text without
 // an event and without the length limit (a stored longer name is shown as it is).
@@ -36,8 +40,13 @@ public:
     virtual void editBoxReturn(EditBox* editBox) = 0;
 };
 
+class ClippingRect;
+
 class EditBox : public Node, public TouchClaimer, public TextInputTarget {
 public:
+    // More than a box of any width can show at the smallest font size.
+    static constexpr size_t kMaxShownCharacters = 256;
+
     // ANY: any text, line breaks allowed. SINGLE_LINE: one line. The others take any single line
     // of text on the desktop (their keyboards only exist on phones).
     enum class InputMode { ANY, EMAIL_ADDRESS, NUMERIC, PHONE_NUMBER, URL, DECIMAL, SINGLE_LINE };
@@ -112,8 +121,10 @@ private:
     bool insert(const std::string& utf8);  // true when anything was added
     void refresh();
     void layout();
+    void placeText();
 
     std::shared_ptr<Scale9Sprite> background_;
+    std::shared_ptr<ClippingRect> clip_;
     std::shared_ptr<Label> textLabel_, placeholderLabel_;
     std::string text_, placeholder_;
     std::string fontName_ = "Arial", placeholderFontName_ = "Arial";

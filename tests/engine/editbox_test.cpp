@@ -1,6 +1,7 @@
 // The edit box: placeholder, fonts, typing limits, and the delegate's events.
 #include <gtest/gtest.h>
 
+#include "engine/clipping.hpp"
 #include "engine/editbox.hpp"
 #include "engine/engine.hpp"
 #include "tests/support/harness.hpp"
@@ -151,6 +152,47 @@ TEST_F(EditBoxTest, HiddenOrScaledAwayBoxesTakeNoTap) {
     box->setScale(1);
     h->tap(Vec2(315 + 79, 215 + 22));  // just inside the corner
     EXPECT_TRUE(box->isEditing());
+}
+
+// A text wider than the box is drawn inside the box's frame only: its start while the box is not
+// being edited, its end (where the next letter goes) while typing. Of a stored text of any length
+// only its first (or last) characters are laid out.
+TEST_F(EditBoxTest, AWideTextStaysInsideTheFrameAndShowsItsEndWhileTyping) {
+    auto box = addBox(10, {315, 215}, EditBox::InputMode::ANY, EditBox::KeyboardReturnType::DONE);
+    box->setMaxLength(0);
+    box->setFont("Arial Rounded MT Bold", 23);
+    const Rect frame = harness::Harness::worldBox(box.get());
+    auto* clip = box->getTextLabel()->getParent();
+    ASSERT_NE(dynamic_cast<ClippingRect*>(clip), nullptr) << "the labels are drawn through a clipping node";
+    const Rect clipped = harness::Harness::worldBox(clip);
+    EXPECT_TRUE(frame.containsPoint(clipped.origin));
+    EXPECT_TRUE(frame.containsPoint({clipped.getMaxX(), clipped.getMaxY()}));
+
+    box->setText("WWWWWWWWWW");
+    const Rect text = harness::Harness::worldBox(box->getTextLabel());
+    ASSERT_GT(text.size.width, clipped.size.width) << "ten wide letters are wider than the box";
+    EXPECT_GT(text.origin.x, clipped.origin.x) << "not editing: the start shows";
+
+    h->tap(box.get());
+    h->type("X");
+    const Rect typing = harness::Harness::worldBox(box->getTextLabel());
+    EXPECT_LT(typing.origin.x, clipped.origin.x) << "typing: the start slides out on the left";
+    EXPECT_GT(typing.getMaxX(), clipped.getMaxX() - 10 * 1.13f);
+    EXPECT_LT(typing.getMaxX(), clipped.getMaxX()) << "the end, with the caret, shows";
+    h->enter();
+    EXPECT_NEAR(harness::Harness::worldBox(box->getTextLabel()).origin.x, text.origin.x, 0.01);
+
+    std::string huge;
+    for (int i = 0; i < 20000; ++i) huge += (i % 2) ? "\u00e9" : "W";
+    box->setText(huge);
+    EXPECT_EQ(box->getText(), huge);
+    const std::string shown = box->getTextLabel()->getString();
+    EXPECT_EQ(EditBox::characterCount(shown), EditBox::kMaxShownCharacters);
+    EXPECT_EQ(shown, huge.substr(0, shown.size()));
+    h->tap(box.get());
+    const std::string end = box->getTextLabel()->getString();
+    EXPECT_EQ(EditBox::characterCount(end), EditBox::kMaxShownCharacters);
+    EXPECT_EQ(end, huge.substr(huge.size() - end.size()));
 }
 
 }  // namespace
