@@ -177,6 +177,7 @@ void Phase_4::buildScene() {
     auto label = eng::Label::create(TeskMultiLanguageString("NEXT"), "Arial Rounded MT Bold", 30, eng::Size(550, 70));
     label->setTextColor(eng::Color3B{0, 0, 255});
     label->setPosition(next->getContentSize().width / 2, next->getContentSize().height / 2 - 15);
+    wrapText(*label, kNextCaptionWidth, 70);  // a long word stays on the button
     nextLabel = label.get();
     next->addChild(label, 10);
     nextButton = next.get();

@@ -220,6 +220,7 @@ void phase1::buildLayout() {
     auto nextText = eng::Label::create(TeskMultiLanguageString("NEXT"), kFont, 30, eng::Size(550, 70));
     nextText->setTextColor(eng::Color3B{0, 0, 255});
     nextText->setPosition(nextButton->getContentSize().width / 2, nextButton->getContentSize().height / 2 - 15);
+    wrapText(*nextText, kNextCaptionWidth, 70);  // a long word stays on the button
     nextText->setOpacity(0);
     nextCaption = nextText.get();
     nextButton->addChild(nextText, 10);

@@ -380,6 +380,7 @@ void phase5::buildScene() {
     auto nextText = eng::Label::create(TeskMultiLanguageString("NEXT"), kFont, 30, eng::Size(550, 70));
     nextText->setTextColor(eng::Color3B{0, 0, 255});
     nextText->setPosition(next->getContentSize().width / 2, next->getContentSize().height / 2 - 15);
+    wrapText(*nextText, kNextCaptionWidth, 70);  // a long word stays on the button
     nextText->setOpacity(0);
     nextLabel = nextText.get();
     next->addChild(nextText, 7);

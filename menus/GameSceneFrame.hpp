@@ -24,6 +24,9 @@ inline constexpr float kAfterLoadingDelay = 5.0f;
 // Far outside the visible area: where a game puts its settings panel.
 inline constexpr float kPanelOutOfSightX = 45645463552.0f;
 inline constexpr float kPanelOutOfSightY = 65464643584.0f;
+// The widest a "NEXT" caption is drawn on the shared "Common_Next.png" (the face of its pill): a
+// longer word is set in a smaller font.
+inline constexpr float kNextCaptionWidth = 120.0f;
 
 struct GameFrameSettings {
     const char* screenName = "";   // the analytics screen name ("Lumirrow_FlashCard")

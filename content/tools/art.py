@@ -399,9 +399,10 @@ def playbutton(ctx, w, h, a, recipe):
 
 @art("pill")
 def pill(ctx, w, h, a, recipe):
-    # drop: the games set the caption this many units below the picture's centre, so the pill is
-    # drawn centred there, with a clear band above it. face: a light face inside a thick rim of
-    # the colour, for a dark caption to read on.
+    # drop: the pill is drawn this many units below the picture's centre, with a clear band above
+    # it (Common_Next.png: the games set their captions from 5 above to 15 below the centre, and
+    # the pill's face holds them all). face: a light face inside a thick rim of the colour, for a
+    # dark caption to read on.
     top = 2 * float(a.get("drop", 0))
     color = a.get("color", "green")
     x, y, pw, ph = 3, top + 3, w - 6, h - top - 8

@@ -226,30 +226,25 @@ TEST(PackArt, LetterPiecesAreCentredOnTheirLetter) {
 
 // ---- captions and buttons
 
-// The games set the "NEXT" caption (pure blue) 15 units below the button picture's centre: the
-// pill is centred on it, whatever the button's scale, and the caption reads on its face.
+// The games set the "NEXT" caption (pure blue) from 5 units above to 15 units below the button
+// picture's centre (tests/games/next_caption_test.cpp checks every game and language): the pill's
+// face spans all those heights and the caption reads on it.
 TEST(PackArt, CaptionSitsInTheMiddleOfAReadableButton) {
     struct Case {
         const char* file;
-        int drop;
+        std::vector<int> captionRows;  // caption centres, in rows below the picture's centre
+        int halfWidth;                 // how far left and right of the middle the face reaches there
         uint8_t caption[3];
     };
-    const Case cases[] = {{"Common_Next.png", 15, {0, 0, 255}}};
+    const Case cases[] = {{"Common_Next.png", {-5, 0, 15}, 45, {0, 0, 255}}};
     for (const auto& c : cases) {
         LOAD_OR_FAIL(p, c.file);
-        const int cx = p.w / 2, cy = p.h / 2 + c.drop;
-        int top = -1, bottom = -1;
-        for (int y = 0; y < p.h; ++y)
-            if (p.alpha(cx, y) >= 128) {
-                if (top < 0) top = y;
-                bottom = y;
+        for (int row : c.captionRows) {
+            const int cx = p.w / 2, cy = p.h / 2 + row;
+            for (int x : {cx - c.halfWidth, cx, cx + c.halfWidth}) {
+                EXPECT_EQ(p.alpha(x, cy), 255) << c.file << " at (" << x << ", " << cy << ")";
+                EXPECT_GE(contrast(p.at(x, cy), c.caption), 4.5) << c.file << " at (" << x << ", " << cy << ")";
             }
-        ASSERT_GE(top, 0) << c.file << " is empty down its middle";
-        EXPECT_NEAR((top + bottom + 1) / 2.0, cy, 3.0) << c.file << ": pill spans rows " << top << ".." << bottom;
-        // The face around the caption's middle, a little left and right of it.
-        for (int x : {cx - 20, cx, cx + 20}) {
-            EXPECT_EQ(p.alpha(x, cy), 255) << c.file;
-            EXPECT_GE(contrast(p.at(x, cy), c.caption), 4.5) << c.file << " at (" << x << ", " << cy << ")";
         }
     }
 }
