@@ -18,6 +18,11 @@
 #include "words/WordDraws.hpp"
 #include "words/WordSelection.hpp"
 
+// The header's prose timeline.
+static_assert(sameTime(kAfterLoadingDelay + FleshCard::kFirstShipAfterLoading, 7.0f));
+static_assert(sameTime(FleshCard::kInstructionsDelay + FleshCard::kInstructionsVoice, FleshCard::kIntroAfterLoading));
+static_assert(sameTime(kAfterLoadingDelay + FleshCard::kIntroAfterLoading, 10.5f));
+
 namespace {
 
 constexpr const char* kInstructions = "TO LEARN NEW WORDS TAP ON THE CARDS AND HEAR PROPERLY .mp3";
@@ -75,13 +80,7 @@ int FleshCard::startWordType() {
 bool FleshCard::init() {
     beginGameScene();
 
-    // The state at its start values.
-    wordIndex = 0;
-    direction = 0;
-    firstShow = true;
-    intro = true;
-    dogBusy = false;
-    alienTurn = 1;
+    // The shared voice flag: the instructions play first.
     VocalPlay = true;
     lblvalue = storedPlayerSlot();
     loadAllExclusionCopies(lblvalue);
@@ -95,7 +94,7 @@ bool FleshCard::init() {
     Next_Word();
 
     startShipAnimations();
-    schedule<&FleshCard::DogRndAnimation>(1.0f);
+    schedule<&FleshCard::DogRndAnimation>(kDogMoveEvery);
 
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
 
@@ -144,11 +143,11 @@ void FleshCard::buildLayout() {
         atPos(505, 692),
         atPos(855 + I5_Width, 649),
         atPos(929 + I5_Width, 454),
-        eng::Vec2(10000, 10000),
+        kOutOfSight,
         atPos(148 - I5_Width, 682),
         atPos(946 + I5_Width, 252),
         atPos(122 - I5_Width, 300),
-        eng::Vec2(10000, 10000),
+        kOutOfSight,
         atPos(134 - I5_Width, 531),
     };
     for (int n = 1; n <= 9; ++n) {
@@ -283,9 +282,14 @@ void FleshCard::startShipAnimations() {
 void FleshCard::AfterLoading() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce<&FleshCard::spaceship1_action>(2.0f);
-    scheduleOnce<&FleshCard::ResetSound>(5.5f);
-    runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, 5.0f)}));
+    scheduleOnce<&FleshCard::spaceship1_action>(kFirstShipAfterLoading);
+    scheduleOnce<&FleshCard::ResetSound>(kIntroAfterLoading);
+    playInstructions();
+}
+
+void FleshCard::playInstructions() {
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kInstructionsDelay), SoundAction::create(kInstructions, kInstructionsVoice)}));
 }
 
 void FleshCard::ResetSound() {
@@ -339,7 +343,7 @@ void FleshCard::pageCard(int newDirection, eng::Sprite* button) {
     const float in = newDirection == 0 ? 1500 : -500;
     card->runAction(eng::Sequence::create({eng::MoveTo::create(0.5f, atPos(out, 360)), eng::Place::create(atPos(in, 360)),
                                            eng::MoveTo::create(0.5f, atPos(500, 360))}));
-    scheduleOnce<&FleshCard::Next_Word>(0.5f);
+    scheduleOnce<&FleshCard::Next_Word>(kWordAfterPage);
 }
 
 void FleshCard::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
@@ -363,7 +367,7 @@ void FleshCard::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
         } else if (voiceButton->getBoundingBox().containsPoint(p)) {
             if (cardIdle() && voiceButton->getNumberOfRunningActions() == 0 && !VocalPlay) {
                 eng::audio().playEffect("tap button.mp3");
-                scheduleOnce<&FleshCard::sound_method>(0.15f);
+                scheduleOnce<&FleshCard::sound_method>(kWordAfterVoiceTap);
                 voiceButton->runAction(eng::Sequence::create(
                     {eng::ScaleTo::create(0.3f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.3f, 1.0f * SCALEXY())}));
             }
@@ -373,8 +377,8 @@ void FleshCard::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 VocalPlay = true;
                 helpButton()->runAction(eng::Sequence::create(
                     {eng::ScaleTo::create(0.1f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.1f, 1.0f * SCALEXY())}));
-                runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, 5.0f)}));
-                scheduleOnce<&FleshCard::ResetSound>(5.3f);
+                playInstructions();
+                scheduleOnce<&FleshCard::ResetSound>(kHelpFreeAfterTap);
             }
         }
 
@@ -393,7 +397,7 @@ void FleshCard::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 
 void FleshCard::dogTapped() {
     dogBusy = true;
-    tapPuppy<&FleshCard::DogRndAnimation, &FleshCard::manageSND>(*this, {dog, dogShadow}, 0, 1.0f);
+    tapPuppy<&FleshCard::DogRndAnimation, &FleshCard::manageSND>(*this, {dog, dogShadow}, 0, kDogMoveEvery);
 }
 
 void FleshCard::DogRndAnimation() { queuePuppyMove({dog, dogShadow}, kPuppyMoves[eng::random32() & 7]); }
@@ -402,17 +406,17 @@ void FleshCard::DogRndAnimation() { queuePuppyMove({dog, dogShadow}, kPuppyMoves
 
 void FleshCard::spaceship1_action() {
     spaceshipAction(0);
-    scheduleOnce<&FleshCard::spaceship2_action>(16.0f);
+    scheduleOnce<&FleshCard::spaceship2_action>(kShipEvery);
 }
 
 void FleshCard::spaceship2_action() {
     spaceshipAction(1);
-    scheduleOnce<&FleshCard::spaceship3_action>(16.0f);
+    scheduleOnce<&FleshCard::spaceship3_action>(kShipEvery);
 }
 
 void FleshCard::spaceship3_action() {
     spaceshipAction(2);
-    scheduleOnce<&FleshCard::spaceship1_action>(16.0f);
+    scheduleOnce<&FleshCard::spaceship1_action>(kShipEvery);
 }
 
 void FleshCard::spaceshipAction(int ship) {

@@ -3,6 +3,13 @@
 // hears each new word. The voice button and a tap on the word speak it again; the help button
 // replays the instructions. Three spaceships take turns beaming down aliens, and a dog in the corner
 // moves at random and barks when tapped. No score and no end.
+//
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// dog moves every kDogMoveEvery; AfterLoading (kAfterLoadingDelay, 5.0 s) starts the instructions
+// kInstructionsDelay later, for kInstructionsVoice; the first ship flies kFirstShipAfterLoading
+// after it (7.0 s) and the next one every kShipEvery; the cards can be paged once the
+// instructions are over, kIntroAfterLoading after AfterLoading (10.5 s). A page shows its word
+// kWordAfterPage after the tap.
 #pragma once
 
 #include <memory>
@@ -16,6 +23,17 @@
 
 class FleshCard : public GameSceneFrame {
 public:
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    static constexpr float kDogMoveEvery = 1.0f;           // from creation
+    static constexpr float kInstructionsDelay = 0.5f;      // after AfterLoading or a help tap
+    static constexpr float kInstructionsVoice = 5.0f;
+    static constexpr float kFirstShipAfterLoading = 2.0f;
+    static constexpr float kShipEvery = 16.0f;             // the three ships take turns
+    static constexpr float kIntroAfterLoading = 5.5f;      // paging and the voice button answer
+    static constexpr float kHelpFreeAfterTap = 5.3f;
+    static constexpr float kWordAfterPage = 0.5f;
+    static constexpr float kWordAfterVoiceTap = 0.15f;
+
     FleshCard();
     static std::shared_ptr<eng::Scene> createScene();
     static std::shared_ptr<FleshCard> create();
@@ -82,5 +100,7 @@ private:
     // Next / previous: the card slides out and a new one slides in.
     void pageCard(int newDirection, eng::Sprite* button);
     void dogTapped();
+    // The instruction voice, kInstructionsDelay from now, for kInstructionsVoice.
+    void playInstructions();
     bool cardIdle() const;
 };

@@ -21,6 +21,9 @@
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
 
+// The header's prose timeline.
+static_assert(sameTime(kAfterLoadingDelay + GearView::kPlayAfterLoading, 12.5f));
+
 namespace {
 
 constexpr const char* kTag = "GearView";
@@ -104,20 +107,6 @@ eng::Vec2 GearView::wordGearPoint(int k) {
 bool GearView::init() {
     eng::audio().stopAllEffects();
 
-    // The state at its start values.
-    slots = SlotList(kSlots);
-    layout = 0;
-    slotPoints.fill({});
-    dragState = kDragBlocked;
-    draggedSlot = 0;
-    draggedWord = 0;
-    homeX = homeY = 0;
-    placed = 0;
-    helpBusy = true;
-    score = 0;
-    for (int& d : scoreDigits) d = 0;
-    draggingTouch = -1;
-
     // The particle layer and the nine hint rings; they join the scene in the layout's order.
     auto particleLayer = ParticleSetup::create();
     if (!particleLayer) return false;
@@ -144,7 +133,7 @@ bool GearView::init() {
     buildCompletionLayer();
 
     startViewShrink();
-    scheduleOnce<&GearView::AfterSomeTiemSet>(2.0f);
+    scheduleOnce<&GearView::AfterSomeTiemSet>(kWordsAt);
     scheduleAfterLoading();
 
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
@@ -194,7 +183,7 @@ void GearView::buildLayout() {
 
     // Sound arrow, shown over a speaker while it speaks.
     auto arrow = eng::Sprite::create("Sound_Arrow.png");
-    arrow->setPosition(10000, 10000);
+    arrow->setPosition(kOutOfSight);
     setUniformlyScaledBy(*arrow, 1);
     soundArrow = arrow.get();
     addChild(arrow, 5);
@@ -266,7 +255,7 @@ void GearView::buildScore() {
     }
 
     auto plus = createPlusFive(120);
-    plus->setPosition(10000, 10000);
+    plus->setPosition(kOutOfSight);
     plusFive = plus.get();
     addChild(plus, 50);
 }
@@ -396,10 +385,10 @@ void GearView::AfterLoading() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
     runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, kInstructionSeconds)}));
-    scheduleOnce<&GearView::touchStart>(7.5f);
-    scheduleOnce<&GearView::HintCall>(7.5f);
-    scheduleOnce<&GearView::ResetSound>(7.5f);
+        {eng::DelayTime::create(kInstructionsDelay), SoundAction::create(kInstructions, kInstructionSeconds)}));
+    scheduleOnce<&GearView::touchStart>(kPlayAfterLoading);
+    scheduleOnce<&GearView::HintCall>(kPlayAfterLoading);
+    scheduleOnce<&GearView::ResetSound>(kPlayAfterLoading);
 }
 
 void GearView::touchStart() { dragState = kDragFree; }
@@ -421,7 +410,7 @@ void GearView::ScoreIcrement() {
                          atPos(385, 1100));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce<&GearView::ChangeScoreText>(0.6f);
+    scheduleOnce<&GearView::ChangeScoreText>(kScoreTextAfterFlight);
 }
 
 void GearView::ChangeScoreText() {
@@ -450,8 +439,8 @@ void GearView::helpTapped() {
     helpBusy = true;
     helpButton()->runAction(eng::Sequence::create({eng::ScaleTo::create(0.1f, 0.9f), eng::ScaleTo::create(0.1f, 1.0f)}));
     runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.2f), SoundAction::create(kInstructions, kInstructionSeconds)}));
-    scheduleOnce<&GearView::ResetSound>(7.5f);
+        {eng::DelayTime::create(kHelpInstructionsDelay), SoundAction::create(kInstructions, kInstructionSeconds)}));
+    scheduleOnce<&GearView::ResetSound>(kHelpFreeAfterTap);
 }
 
 void GearView::nextTapped() {
@@ -566,7 +555,7 @@ void GearView::tradeWordGears(int a, int b) {
 void GearView::placeGear(int k) {
     eng::audio().playEffect("put sound.mp3");
     runAction(eng::Sequence::create({eng::DelayTime::create(0.1f), SoundAction::create("Gear move.mp3", 1.5f)}));
-    scheduleOnce<&GearView::GoodAppriciation>(0.2f);
+    scheduleOnce<&GearView::GoodAppriciation>(kPraiseAfterDrop);
 
     dragState = kDragBlocked;
     draggingTouch = -1;
@@ -574,7 +563,7 @@ void GearView::placeGear(int k) {
     if (auto* panel = settingPanel()) panel->ShowSettingPanel();
     bigGears[k]->setVisible(true);
     wordGears[k]->setVisible(false);
-    dragBoxes[k]->setPosition(10000, 10000);
+    dragBoxes[k]->setPosition(kOutOfSight);
 
     particles->ResetParticle(false, bigGears[k]->getPosition(), 0.1f);
     hintRings[k]->HideRoundHint();
@@ -582,7 +571,7 @@ void GearView::placeGear(int k) {
     bigGears[k]->runAction(eng::Repeat::create(eng::RotateBy::create(0.7f, turnDegrees(k)), 2));
 
     ++placed;
-    scheduleOnce<&GearView::phase_complete>(4.0f);
+    scheduleOnce<&GearView::phase_complete>(kCompleteAfterDrop);
     if (placed > kSlots - 1) {
         helpBusy = true;
         unschedule<&GearView::ResetSound>();

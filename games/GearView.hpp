@@ -11,6 +11,12 @@
 // layouts, drawn at random), a word gear in the bottom row with an invisible drag box lying on it,
 // and a hint ring that pulses on the socket until the speaker is tapped or the gear is placed.
 //
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// words and the layout at kWordsAt (2.0 s); AfterLoading (kAfterLoadingDelay, 5.0 s) starts the
+// instructions kInstructionsDelay later, for kInstructionSeconds; drags, the hint rings and the
+// help button are free kPlayAfterLoading after it (12.5 s). A right drop praises kPraiseAfterDrop
+// later and, after the ninth, brings the well-done popup kCompleteAfterDrop later.
+//
 // The drag state decides what a touch may start: 0 free (drags and speaker taps), 10 a gear is
 // being dragged, 5 blocked (loading, instruction voice, just after a placement).
 #pragma once
@@ -47,7 +53,17 @@ public:
 
     static constexpr const char* kInstructions =
         "TAP THE SPEAKERS TO LISTEN TO THE WORDS AND DRAG THE CORRECT WORDS TO THE APPROPRIATE SPEAKERS .mp3";
+
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    static constexpr float kWordsAt = 2.0f;               // from creation: the draw and the layout
+    static constexpr float kInstructionsDelay = 0.5f;     // after AfterLoading
     static constexpr float kInstructionSeconds = 7.19f;
+    static constexpr float kPlayAfterLoading = 7.5f;      // drags, hints and help
+    static constexpr float kHelpInstructionsDelay = 0.2f; // after a help tap
+    static constexpr float kHelpFreeAfterTap = 7.5f;
+    static constexpr float kPraiseAfterDrop = 0.2f;       // then drags again 0.5 s after the praise starts
+    static constexpr float kScoreTextAfterFlight = 0.6f;
+    static constexpr float kCompleteAfterDrop = 4.0f;     // the well-done popup, after the ninth gear
 
     GearView();
     static std::shared_ptr<eng::Scene> createScene();
@@ -84,7 +100,7 @@ public:
     void onTouchesMoved(const std::vector<eng::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<eng::Touch*>& touches) override;
 
-    // --- state (zero-filled, then set to the start values in init) ----------------------------------
+    // --- state, at its start values -----------------------------------------------------------------
     SlotList slots{kSlots};  // the word of each slot; `counter` is the next slot the draw fills
     int layout = 0;          // 1..4
     std::array<eng::Vec2, kSlots> slotPoints{};  // design units

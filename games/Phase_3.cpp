@@ -17,10 +17,15 @@
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
 
+// The header's prose timeline.
+static_assert(sameTime(Phase_3::kBoardAt + Phase_3::kMonstersAfterBoard, 3.0f));
+static_assert(sameTime(kAfterLoadingDelay + Phase_3::kInstructionsVoice, 10.5f));
+static_assert(sameTime(Phase_3::kJudgeAfterTap + Phase_3::kNextWordAfterJudge, 2.2f));
+static_assert(sameTime(Phase_3::kJudgeAfterTap + Phase_3::kBingoAfterJudge + Phase_3::kFinalPopupAfterBingo, 3.7f));
+
 namespace {
 
 constexpr const char* kTag = "bingo";
-const eng::Vec2 kOutOfSight(10000, 10000);
 
 // A skeleton from its JSON and atlas files (skin "default") playing `animation` once on track 1,
 // the track every skeleton of this game plays on.
@@ -88,26 +93,12 @@ eng::Vec2 Phase_3::columnLinePoint(int column) {
 bool Phase_3::init() {
     beginGameScene();
 
-    // The state at its start values: the help button waits for the instructions, all else is clear.
-    slots = SlotList(kCells);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) cellType[r][c] = cellIndex[r][c] = 0;
-    spokenRow = spokenColumn = 0;
-    wordPending = touchLock = cellCheckRunning = false;
-    tappedRow = tappedColumn = tappedX = tappedY = monsterNumber = 0;
-    bingo = rowBingo = columnBingo = false;
-    bingoLine = 0;
-    for (int i = 0; i < 4; ++i) openPerRow[i] = openPerColumn[i] = 0;
-    helpBusy = true;
-    score = 0;
-    for (int& d : scoreDigits) d = 0;
-
     backgroundVariant = randomBelow(2);
 
     buildLayout();
     if (!settingPanel()) return false;
 
-    scheduleOnce<&Phase_3::createBingo_lbl>(2.0f);
+    scheduleOnce<&Phase_3::createBingo_lbl>(kBoardAt);
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
     startViewShrink();
     scheduleAfterLoading();
@@ -236,7 +227,7 @@ void Phase_3::createBingo_lbl() {
     random_array_check();
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
-            const Word w = slots.word(4 * r + c);
+            const Word w = slots.word(kColumns * r + c);
             cellType[r][c] = w.type;
             cellIndex[r][c] = w.index;
         }
@@ -245,7 +236,7 @@ void Phase_3::createBingo_lbl() {
     const SkeletonPair puppy = addPuppy(*this, {.at = atPos(1022, 168), .bodyZ = 1, .shadowZ = 1, .first = "Idle"});
     dog = puppy.body;
     dogShadow = puppy.shadow;
-    schedule<&Phase_3::DogRndAnimation>(1.0f);
+    schedule<&Phase_3::DogRndAnimation>(kDogMoveEvery);
 
     // The board and its cells, each with its word.
     auto back = eng::Sprite::create("Phase3_Panel_Back_Part.png");
@@ -270,7 +261,7 @@ void Phase_3::createBingo_lbl() {
             cell->addChild(word, 7);
         }
 
-    scheduleOnce<&Phase_3::AlianCreat>(1.0f);
+    scheduleOnce<&Phase_3::AlianCreat>(kMonstersAfterBoard);
 }
 
 void Phase_3::AlianCreat() {
@@ -285,7 +276,7 @@ void Phase_3::AlianCreat() {
         monsters[n - 1] = monster.body;
         monsterShadows[n - 1] = monster.shadow;
     }
-    scheduleOnce<&Phase_3::monstarIdealEyeblink>(1.0f);
+    scheduleOnce<&Phase_3::monstarIdealEyeblink>(kMonsterIdleEvery);
 }
 
 void Phase_3::monstarIdealEyeblink() {
@@ -294,7 +285,7 @@ void Phase_3::monstarIdealEyeblink() {
         const char* name = (n == 4 || n == 5) ? "idle_EB" : "Idle_EB";
         SkeletonPair{monsters[n - 1], monsterShadows[n - 1]}.addAnimation(1, name);
     }
-    scheduleOnce<&Phase_3::monstarIdeal>(1.0f);
+    scheduleOnce<&Phase_3::monstarIdeal>(kMonsterIdleEvery);
 }
 
 void Phase_3::monstarIdeal() {
@@ -302,7 +293,7 @@ void Phase_3::monstarIdeal() {
         const char* name = (n == 4 || n == 5) ? "idle" : "Idle";
         SkeletonPair{monsters[n - 1], monsterShadows[n - 1]}.addAnimation(1, name);
     }
-    scheduleOnce<&Phase_3::monstarIdealEyeblink>(1.0f);
+    scheduleOnce<&Phase_3::monstarIdealEyeblink>(kMonsterIdleEvery);
 }
 
 void Phase_3::DogRndAnimation() {
@@ -318,9 +309,10 @@ void Phase_3::DogRndAnimation() {
 void Phase_3::AfterLoading() {
     frameAfterLoading();
     if (SettingPanel* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce<&Phase_3::HelpVoiceManage>(5.5f);
+    scheduleOnce<&Phase_3::HelpVoiceManage>(kInstructionsVoice);
     LastPoup();
-    runAction(eng::Sequence::create({SoundAction::create(kInstructions, 5.5f), eng::CallFunc::create([this] { SpeakSound(); })}));
+    runAction(eng::Sequence::create(
+        {SoundAction::create(kInstructions, kInstructionsVoice), eng::CallFunc::create([this] { SpeakSound(); })}));
 }
 
 void Phase_3::LastPoup() {
@@ -444,19 +436,19 @@ void Phase_3::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 void Phase_3::tapCell(int row, int column) {
     touchLock = true;
     cellCheckRunning = true;
-    scheduleOnce<&Phase_3::manageToouchSND>(1.0f);
+    scheduleOnce<&Phase_3::manageToouchSND>(kCellTapLock);
     tappedRow = row;
     tappedColumn = column;
     tappedX = static_cast<int>(cells[row][column]->getPositionX());
     tappedY = static_cast<int>(cells[row][column]->getPositionY());
-    monsterNumber = 4 * row + column + 1;
+    monsterNumber = kColumns * row + column + 1;
     eng::audio().playEffect("tap button.mp3");
-    scheduleOnce<&Phase_3::CheckLblAndVoice>(0.2f);
+    scheduleOnce<&Phase_3::CheckLblAndVoice>(kJudgeAfterTap);
 }
 
 void Phase_3::tapVoiceButton() {
     touchLock = true;
-    scheduleOnce<&Phase_3::manageToouchSND>(0.5f);
+    scheduleOnce<&Phase_3::manageToouchSND>(kVoiceTapLock);
     voiceButton->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.2f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.5f, 1.0f * SCALEXY())}));
     speakPendingWord();
@@ -464,7 +456,7 @@ void Phase_3::tapVoiceButton() {
 
 void Phase_3::tapDog() {
     touchLock = true;
-    tapPuppy<&Phase_3::DogRndAnimation, &Phase_3::manageToouchSND>(*this, {dog, dogShadow}, 1, 1.0f);
+    tapPuppy<&Phase_3::DogRndAnimation, &Phase_3::manageToouchSND>(*this, {dog, dogShadow}, 1, kDogMoveEvery);
 }
 
 void Phase_3::tapHelpButton() {
@@ -472,7 +464,7 @@ void Phase_3::tapHelpButton() {
         {eng::ScaleTo::create(0.1f, 0.9f * SCALEXY()), eng::ScaleTo::create(0.1f, 1.0f * SCALEXY())}));
     eng::audio().playEffect("tap button.mp3");
     helpBusy = true;
-    scheduleOnce<&Phase_3::HelpVoiceManage>(5.5f);
+    scheduleOnce<&Phase_3::HelpVoiceManage>(kInstructionsVoice);
     eng::audio().playEffect(kInstructions);
 }
 
@@ -521,7 +513,7 @@ void Phase_3::CheckLblAndVoice() {
     CheckRowDone();
     ENG_LOGD(kTag, "MOnster====%d", monsterNumber);
     eng::audio().playEffect(eng::formatv("monster_%d.mp3", monsterNumber));
-    scheduleOnce<&Phase_3::RightAppriciation>(0.2f);
+    scheduleOnce<&Phase_3::RightAppriciation>(kPraiseAfterJudge);
 }
 
 void Phase_3::RightAppriciation() { playFullPraise(); }
@@ -558,7 +550,7 @@ void Phase_3::bingoAt(int line) {
     bingo = true;
     bingoLine = line;
     ENG_LOGD(kTag, "%d Row Done.....", line + 1);
-    scheduleOnce<&Phase_3::ChkDoneBingo>(0.5f);
+    scheduleOnce<&Phase_3::ChkDoneBingo>(kBingoAfterJudge);
 }
 
 void Phase_3::CheckRowDone() {
@@ -580,7 +572,7 @@ void Phase_3::CheckColumn() {
         return;
     }
     for (int& n : openPerColumn) n = 0;
-    scheduleOnce<&Phase_3::SpeakSound>(2.0f);
+    scheduleOnce<&Phase_3::SpeakSound>(kNextWordAfterJudge);
 }
 
 void Phase_3::ChkDoneBingo() {
@@ -591,7 +583,7 @@ void Phase_3::ChkDoneBingo() {
     // The line grows along its length.
     line->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.5f), eng::EaseElasticOut::create(eng::ScaleTo::create(0.5f, POSX(), POSY()), 1.0f)}));
-    scheduleOnce<&Phase_3::LastPopUpOpen>(3.0f);
+    scheduleOnce<&Phase_3::LastPopUpOpen>(kFinalPopupAfterBingo);
 }
 
 // --- the end of the game ---------------------------------------------------------------------------------
@@ -604,8 +596,8 @@ void Phase_3::LastPopUpOpen() {
         eng::Sequence::create({eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 2.0f)})));
     popup->setPositionX(0);
     eng::audio().playEffect("ZOMBIE MUSIC.mp3", true);
-    scheduleOnce<&Phase_3::PhaseComplate>(1.0f);
-    schedule<&Phase_3::lastObjIdealEyeblink>(1.0f);
+    scheduleOnce<&Phase_3::PhaseComplate>(kPanelAfterPopup);
+    schedule<&Phase_3::lastObjIdealEyeblink>(kAlienDanceEvery);
 }
 
 void Phase_3::lastObjIdealEyeblink() {
@@ -627,7 +619,7 @@ void Phase_3::ScoreIcrement3() {
                          atPos(385, 1100));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce<&Phase_3::ChangeScoreText>(0.9f);
+    scheduleOnce<&Phase_3::ChangeScoreText>(kScoreTextAfterFlight);
 }
 
 void Phase_3::ChangeScoreText() {

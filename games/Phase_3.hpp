@@ -5,9 +5,13 @@
 // over it, "BINGO" is called and a final popup with dancing aliens and a NEXT button (a new game)
 // slides in.
 //
-// Timeline from the scene's start: the board, the cells and the dog at 2.0 s, the monsters at
-// 3.0 s, the instructions at 5.0 s and the first word at 10.5 s. After a right tap the next word
-// comes 2.2 s later; a bingo opens the final popup 3.7 s after the tap.
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// board, the cells and the dog at kBoardAt (2.0 s), the monsters kMonstersAfterBoard later (3.0 s),
+// the instructions at AfterLoading (kAfterLoadingDelay, 5.0 s) and the first word when their
+// voice ends, kInstructionsVoice later (10.5 s). A cell tap is judged kJudgeAfterTap later; after a
+// right one the next word comes kNextWordAfterJudge after that (2.2 s after the tap); a bingo calls
+// its line kBingoAfterJudge after the judging and opens the final popup kFinalPopupAfterBingo later
+// (3.7 s after the tap).
 #pragma once
 
 #include <memory>
@@ -28,6 +32,23 @@ public:
     static constexpr int kCells = kRows * kColumns;
     static constexpr int kAliens = 8;
     static constexpr const char* kInstructions = "TO MAKE A BINGO LISTEN THE WORDS CAREFULLY AND TAP ON THEM.mp3";
+
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    static constexpr float kBoardAt = 2.0f;              // from creation: the board, the cells, the dog
+    static constexpr float kDogMoveEvery = 1.0f;
+    static constexpr float kMonstersAfterBoard = 1.0f;
+    static constexpr float kMonsterIdleEvery = 1.0f;     // eye blink and idle take turns
+    static constexpr float kInstructionsVoice = 5.5f;    // from AfterLoading: the first word; help free
+    static constexpr float kJudgeAfterTap = 0.2f;
+    static constexpr float kCellTapLock = 1.0f;          // touches wait after a cell tap
+    static constexpr float kVoiceTapLock = 0.5f;         // and after a voice-button tap
+    static constexpr float kPraiseAfterJudge = 0.2f;
+    static constexpr float kScoreTextAfterFlight = 0.9f; // the digits change, after the +5's flight
+    static constexpr float kNextWordAfterJudge = 2.0f;
+    static constexpr float kBingoAfterJudge = 0.5f;      // the line and the "BINGO" call
+    static constexpr float kFinalPopupAfterBingo = 3.0f;
+    static constexpr float kPanelAfterPopup = 1.0f;      // the panel offers the next game
+    static constexpr float kAlienDanceEvery = 1.0f;
 
     Phase_3();
     static std::shared_ptr<eng::Scene> createScene();
@@ -51,7 +72,7 @@ public:
     void AlianCreat();
     void monstarIdeal();
     void monstarIdealEyeblink();
-    // A random dog animation, every 1.0 s.
+    // A random dog animation, every kDogMoveEvery.
     void DogRndAnimation();
 
     // --- the round --------------------------------------------------------------------------------
@@ -61,7 +82,7 @@ public:
     void SpeakSound();
     // Judges the last cell tap.
     void CheckLblAndVoice();
-    // The bingo check: rows first, then columns; otherwise the next word after 2.0 s.
+    // The bingo check: rows first, then columns; otherwise the next word after kNextWordAfterJudge.
     void CheckRowDone();
     void CheckColumn();
     // Draws the bingo line and calls "BINGO".

@@ -16,10 +16,13 @@
 #include "shell/MultiLanguage.hpp"
 #include "words/WordCatalogue.hpp"
 
+// The header's prose timeline.
+static_assert(sameTime(kAfterLoadingDelay + Phase_4::kWindowsOpenAfterLoading, 6.0f));
+static_assert(sameTime(kAfterLoadingDelay + Phase_4::kWindowsOpenAfterLoading + Phase_4::kWindowsOpenFor, 9.0f));
+
 namespace {
 
 constexpr const char* kTag = "phase4";
-constexpr float kOut = 10000;  // where unwanted nodes wait
 constexpr int kRedWindowZ = 1;
 constexpr int kWrongMarkZ = 2;
 
@@ -62,18 +65,13 @@ std::shared_ptr<eng::Scene> Phase_4::createScene() { return eng::sceneWith<Phase
 std::shared_ptr<Phase_4> Phase_4::create() { return eng::createNode<Phase_4>(); }
 
 bool Phase_4::init() {
-    // 1. The start values.
-    nextReady = false;
+    // 1. The help button waits for the instructions.
     beginGameScene();  // promotion popup off, analytics, back key off, touches on, sound effects off
-    drawCount = 0;
-    speakersReady = speakerChosen = checking = speakerCooldown = false;
-    helpBusy = true;
-    scheduleOnce<&Phase_4::HelpVoiceManag4>(4.0f);
-    score = 0;
+    scheduleOnce<&Phase_4::HelpVoiceManag4>(kHelpFreeAt);
 
     // 2. Background, buttons, completion, sky; the sun moves every second.
     buildScene();
-    schedule<&Phase_4::RandomSunAnimation>(1.0f);
+    schedule<&Phase_4::RandomSunAnimation>(kSunMoveEvery);
 
     // 3. The two particle layers and the panel, out of sight; its next-game button sits 100 below
     // the gear and the previous-game button 50 below that.
@@ -100,13 +98,13 @@ bool Phase_4::init() {
     // goes in at 1 (over the window back, under its frame), the marks at 2 (over both).
     for (auto*& mark : wrongMarks) {
         auto sprite = eng::Sprite::create("phse4_ipad_Rong_Symbole.png");
-        sprite->setPosition(kOut, kOut);
+        sprite->setPosition(kOutOfSight);
         setScaledBy(*sprite, 1);
         mark = sprite.get();
         addChild(sprite, kWrongMarkZ);
     }
     auto red = eng::Sprite::create("phse4_ipad_Red_Windi_Full.png");
-    red->setPosition(kOut, kOut);
+    red->setPosition(kOutOfSight);
     setScaledBy(*red, 1);
     redWindow = red.get();
     addChild(red, kRedWindowZ);
@@ -115,7 +113,7 @@ bool Phase_4::init() {
 
     // 6. View shrink; the house at 1.5 s; the start at 5 s.
     startViewShrink();
-    scheduleOnce<&Phase_4::RandomSet>(1.5f);
+    scheduleOnce<&Phase_4::RandomSet>(kHouseAt);
     scheduleAfterLoading();
     return true;
 }
@@ -261,7 +259,7 @@ void Phase_4::buildScore() {
         addChild(box, 5);
     }
     auto spare = eng::Sprite::create("p1_Score_Retangle.png");
-    spare->setPosition(kOut, kOut);
+    spare->setPosition(kOutOfSight);
     setScaledBy(*spare, 1);
     scoreBoxes[3] = spare.get();
     addChild(spare, 5);
@@ -275,7 +273,7 @@ void Phase_4::buildScore() {
     }
 
     auto plus = createPlusFive(120);
-    plus->setPosition(kOut, kOut);
+    plus->setPosition(kOutOfSight);
     setScaledBy(*plus, 1);
     plusFive = plus.get();
     addChild(plus, 7);
@@ -295,8 +293,9 @@ void Phase_4::buildScore() {
 void Phase_4::AfterLoading() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce<&Phase_4::openWindowAction>(1.0f);
-    runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), SoundAction::create(kInstructions, 4.0f)}));
+    scheduleOnce<&Phase_4::openWindowAction>(kWindowsOpenAfterLoading);
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kInstructionsAfterLoading), SoundAction::create(kInstructions, kInstructionsVoice)}));
 }
 
 void Phase_4::HelpVoiceManag4() { helpBusy = false; }
@@ -440,7 +439,7 @@ void Phase_4::setShutterColour(int i, bool green) {
 void Phase_4::openWindowAction() {
     eng::audio().playEffect("Text window open.mp3");
     for (int i = 0; i < kColumns; ++i) openWindow(i);
-    scheduleOnce<&Phase_4::WindowAction>(3.0f);
+    scheduleOnce<&Phase_4::WindowAction>(kWindowsOpenFor);
 }
 
 void Phase_4::WindowAction() {
@@ -485,7 +484,7 @@ void Phase_4::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             for (int i = 0; i < kColumns; ++i) {
                 if (!speakers[i] || SpeakerVoice[i] == 0 || !speakers[i]->getBoundingBox().containsPoint(p)) continue;
                 speakerCooldown = true;
-                scheduleOnce<&Phase_4::manageTouch>(0.5f);
+                scheduleOnce<&Phase_4::manageTouch>(kSpeakerCooldown);
                 speakerChosen = true;
                 selectedWord = SpeakerVoice[i];
                 selectedSpeaker = i;
@@ -506,18 +505,18 @@ void Phase_4::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 openedWord = windowWord[i];
                 eng::audio().playEffect("Text window open.mp3");
                 openWindow(i);
-                scheduleOnce<&Phase_4::CheckEqualOrNot>(1.0f);
+                scheduleOnce<&Phase_4::CheckEqualOrNot>(kJudgeAfterWindowTap);
                 break;
             }
         }
 
-        // 4. Help: the instructions again, at most once in 4 s.
+        // 4. Help: the instructions again, at most once in kInstructionsVoice.
         if (helpButton()->getBoundingBox().containsPoint(p) && !helpBusy) {
             eng::audio().playEffect("tap button.mp3");
             helpButton()->runAction(eng::Sequence::create(
                 {eng::ScaleTo::create(0.3f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.3f, SCALEXY())}));
             helpBusy = true;
-            scheduleOnce<&Phase_4::HelpVoiceManag4>(4.0f);
+            scheduleOnce<&Phase_4::HelpVoiceManag4>(kInstructionsVoice);
             eng::audio().playEffect(kInstructions);
         }
 
@@ -560,14 +559,14 @@ void Phase_4::CheckEqualOrNot() {
         closeWindow(w);
         flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f * POSX(), 1.0f * POSY()),
                       eng::MoveTo::create(1.0f, atPos(512 - I5_Width, 550)), 0.5f, [this] { ScoreIcrement(); });
-        scheduleOnce<&Phase_4::AfterCheckWright>(0.5f);
+        scheduleOnce<&Phase_4::AfterCheckWright>(kAnswerAfterJudge);
     } else {
         eng::audio().playEffect("wrong tap.mp3");
         speakers[s]->setTexture(kSpeakerWrong);
         wrongMarks[0]->setPosition(speakers[s]->getPosition());
         wrongMarks[1]->setPosition(windowBacks[w]->getPosition());
         redWindow->setPosition(windowBacks[w]->getPosition());
-        scheduleOnce<&Phase_4::AfterCheckWrong>(0.5f);
+        scheduleOnce<&Phase_4::AfterCheckWrong>(kAnswerAfterJudge);
     }
 }
 
@@ -582,13 +581,13 @@ void Phase_4::AfterCheckWright() {
     for (int v : SpeakerVoice)
         if (v != 0) return;
     if (auto* particles = particleLayer(0)) particles->ResetParticle1(true, eng::Vec2(512, 384), 0.2f);
-    scheduleOnce<&Phase_4::ComplatePhse>(0.5f);
+    scheduleOnce<&Phase_4::ComplatePhse>(kCompleteAfterAnswer);
 }
 
 void Phase_4::AfterCheckWrong() {
     checking = false;
     resetSpeakerPictures();
-    for (eng::Sprite* n : {wrongMarks[0], wrongMarks[1], redWindow}) n->setPosition(kOut, kOut);
+    for (eng::Sprite* n : {wrongMarks[0], wrongMarks[1], redWindow}) n->setPosition(kOutOfSight);
     setShutterColour(openedWindow, false);
     eng::audio().playEffect("Text window close.mp3");
     closeWindow(openedWindow);
@@ -601,7 +600,7 @@ void Phase_4::ScoreIcrement() {
                          eng::MoveTo::create(0.6f, atPos(104 - I5_Width, 740)), atPos(385, 1100));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce<&Phase_4::ChangeScoreText>(0.9f);
+    scheduleOnce<&Phase_4::ChangeScoreText>(kScoreTextAfterFlight);
 }
 
 void Phase_4::ChangeScoreText() {
@@ -621,10 +620,10 @@ void Phase_4::ComplatePhse() {
     eng::audio().playEffect("Great Cheer.mp3");
 
     buildTrain();
-    train->runAction(eng::MoveTo::create(19.0f, {0, train->getPositionY()}));
+    train->runAction(eng::MoveTo::create(kTrainRun, {0, train->getPositionY()}));
 
-    scheduleOnce<&Phase_4::StopComtileSnd>(2.0f);
-    scheduleOnce<&Phase_4::PhaseDone>(19.0f);
+    scheduleOnce<&Phase_4::StopComtileSnd>(kTrainMusicAfterComplete);
+    scheduleOnce<&Phase_4::PhaseDone>(kTrainRun);
 }
 
 void Phase_4::buildTrain() {

@@ -5,6 +5,14 @@
 // turns the shutters green, ticks speaker and window and adds 5 points; a mismatch shows red marks
 // for half a second and closes the window again. After five matches a train rolls in and the NEXT
 // button starts a new game. A cloud, sky particles, birds and a sun keep the sky moving.
+//
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// house at kHouseAt (1.5 s), the help button free at kHelpFreeAt (4.0 s), AfterLoading at
+// kAfterLoadingDelay (5.0 s) with the instructions kInstructionsAfterLoading later, the windows
+// open kWindowsOpenAfterLoading after it (6.0 s) and close kWindowsOpenFor later (9.0 s). A window
+// tapped after a speaker is judged kJudgeAfterWindowTap later and answered kAnswerAfterJudge after
+// that; the fifth match brings the train kCompleteAfterAnswer later, its music kTrainMusicAfterComplete
+// later, and the panel's next game when the train has run for kTrainRun.
 #pragma once
 
 #include <memory>
@@ -20,8 +28,24 @@
 class Phase_4 : public GameSceneFrame {
 public:
     static constexpr int kColumns = 5;
-    // The instruction voice, at the start (cut off after 4 s) and from the help button.
+    // The instruction voice, at the start (cut off after kInstructionsVoice) and from the help button.
     static constexpr const char* kInstructions = "LISTEN TO THE WORD PROPERLY AND TAP ON IT .mp3";
+
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    static constexpr float kSunMoveEvery = 1.0f;             // from creation
+    static constexpr float kHouseAt = 1.5f;                  // from creation: the house and the draw
+    static constexpr float kHelpFreeAt = 4.0f;               // from creation
+    static constexpr float kInstructionsAfterLoading = 0.5f;
+    static constexpr float kInstructionsVoice = 4.0f;        // cut off after this; the help button waits as long
+    static constexpr float kWindowsOpenAfterLoading = 1.0f;
+    static constexpr float kWindowsOpenFor = 3.0f;
+    static constexpr float kSpeakerCooldown = 0.5f;
+    static constexpr float kJudgeAfterWindowTap = 1.0f;
+    static constexpr float kAnswerAfterJudge = 0.5f;         // ticks, or the red marks go
+    static constexpr float kScoreTextAfterFlight = 0.9f;
+    static constexpr float kCompleteAfterAnswer = 0.5f;      // after the fifth match
+    static constexpr float kTrainMusicAfterComplete = 2.0f;  // NEXT answers from then on
+    static constexpr float kTrainRun = 19.0f;                // then the panel offers the next game
 
     Phase_4();
     static std::shared_ptr<eng::Scene> createScene();
@@ -81,7 +105,7 @@ public:
     int drawCount = 0;                // speakers the start-up draw has filled
     // The stored exclusion flags of the type being drawn again, element index x 5 + player slot.
     static constexpr int kLockStride = 5;
-    int lockTable[(92 + 1) * kLockStride] = {};
+    int lockTable[(kMaxWordCount + 1) * kLockStride] = {};
     int windowOrder[kColumns] = {};   // window i shows the word of speaker windowOrder[i]
     int windowType[kColumns] = {};
     int windowWord[kColumns] = {};
@@ -94,7 +118,7 @@ public:
     bool speakerChosen = false;
     bool checking = false;
     bool speakerCooldown = false;
-    bool helpBusy = false;
+    bool helpBusy = true;  // until kHelpFreeAt
     bool nextReady = false;
     int score = 0;
     int scoreDigits[3] = {};  // ones, tens, hundreds

@@ -17,6 +17,10 @@
 #include "shell/MultiLanguage.hpp"
 #include "words/WordCatalogue.hpp"
 
+// The header's prose timeline.
+static_assert(sameTime(kAfterLoadingDelay + Phase_7::kDealAfterLoading, 5.5f));
+static_assert(sameTime(kAfterLoadingDelay + Phase_7::kDealAfterLoading + Phase_7::kStartAfterDeal, 6.7f));
+
 namespace {
 
 constexpr const char* kTag = "Phase_7";
@@ -54,7 +58,7 @@ std::shared_ptr<eng::Scene> Phase_7::createScene() { return eng::sceneWith<Phase
 std::shared_ptr<Phase_7> Phase_7::create() { return eng::createNode<Phase_7>(); }
 
 eng::Vec2 Phase_7::cardPlace(int card) {
-    if (card < 0 || card >= kCards) return {10000, 10000};
+    if (card < 0 || card >= kCards) return kOutOfSight;
     return atPos(kColumnX[card % kColumns], kRowY[card / kColumns]);
 }
 
@@ -63,18 +67,7 @@ eng::Vec2 Phase_7::stackPlace(int card) { return {770 * POSX() + 5.0f * static_c
 bool Phase_7::init() {
     beginGameScene();
 
-    // The state at its start values.
-    firstWord = secondWord = -1;
-    firstCard = secondCard = -1;
-    drawCount = 0;
-    pairsFound = 0;
-    score = 0;
-    seconds = 0;
-    for (int& d : scoreDigits) d = 0;
-    for (int& d : timerDigits) d = 0;
-    drawn_ = SlotList(kPairs);
-    helpBusy = true;
-    scheduleOnce<&Phase_7::HelpVoiceManage7>(3.5f);
+    scheduleOnce<&Phase_7::HelpVoiceManage7>(kHelpFreeAt);
 
     const float W = My_ScreenSize.width, H = My_ScreenSize.height;
 
@@ -113,7 +106,7 @@ bool Phase_7::init() {
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
 
     startViewShrink();
-    scheduleOnce<&Phase_7::AfterSomeTime>(1.5f);
+    scheduleOnce<&Phase_7::AfterSomeTime>(kCardsAt);
     scheduleAfterLoading();
     return true;
 }
@@ -129,7 +122,7 @@ void Phase_7::buildScoreAndTimer() {
         addChild(box, 5);
     }
     auto spare = eng::Sprite::create("p1_Score_Retangle.png");
-    spare->setPosition(10000, 10000);
+    spare->setPosition(kOutOfSight);
     setScaledBy(*spare, 1);
     spareScoreBox = spare.get();
     addChild(spare, 5);
@@ -141,7 +134,7 @@ void Phase_7::buildScoreAndTimer() {
         addChild(digit, 7);
     }
     auto plus = createPlusFive(120);
-    plus->setPosition(10000, 10000);
+    plus->setPosition(kOutOfSight);
     setScaledBy(*plus, 1);
     plusFive = plus.get();
     addChild(plus, 50);
@@ -176,7 +169,7 @@ void Phase_7::buildScoreAndTimer() {
 
 void Phase_7::buildCompletionLayer() {
     auto layer = eng::Layer::create();
-    layer->setPosition(10000, 10000);
+    layer->setPosition(kOutOfSight);
     completionLayer = layer.get();
     addChild(layer, 100);
 
@@ -332,8 +325,8 @@ void Phase_7::AfterLoading() {
     frameAfterLoading();
     if (SettingPanel* panel = settingPanel())
         panel->setPosition(panel->getPositionX() - static_cast<float>(I5_Width), panel->getPositionY() - 50 * POSY());
-    scheduleOnce<&Phase_7::Entry_Effetc_Cards>(0.5f);
-    schedule<&Phase_7::TimeIncrement>(1.0f);
+    scheduleOnce<&Phase_7::Entry_Effetc_Cards>(kDealAfterLoading);
+    schedule<&Phase_7::TimeIncrement>(kTimerTick);
 }
 
 void Phase_7::Entry_Effetc_Cards() {
@@ -343,7 +336,7 @@ void Phase_7::Entry_Effetc_Cards() {
         backs[i]->runAction(eng::Sequence::create(
             {eng::DelayTime::create(0.1f * static_cast<float>(i)), eng::MoveTo::create(0.2f, cardPlace(i))}));
     }
-    scheduleOnce<&Phase_7::Start_Pahse>(1.2f);
+    scheduleOnce<&Phase_7::Start_Pahse>(kStartAfterDeal);
 }
 
 void Phase_7::Start_Pahse() {
@@ -383,7 +376,7 @@ int Phase_7::cardAt(eng::Vec2 p) const {
 
 void Phase_7::takeFirstCard(int card) {
     setTouchEnabled(false);
-    scheduleOnce<&Phase_7::TouchOn>(0.25f);
+    scheduleOnce<&Phase_7::TouchOn>(kTouchPauseAfterCard);
     eng::audio().playEffect("tap button.mp3");
     firstCard = card;
     firstWord = cardWord[card];
@@ -397,13 +390,13 @@ void Phase_7::takeFirstCard(int card) {
 
 void Phase_7::takeSecondCard(int card) {
     setTouchEnabled(false);
-    scheduleOnce<&Phase_7::TouchOn>(0.25f);
+    scheduleOnce<&Phase_7::TouchOn>(kTouchPauseAfterCard);
     eng::audio().playEffect("tap button.mp3");
     secondCard = card;
     secondWord = cardWord[card];
     turnFaceUp(card);
-    if (cardsMatch(firstCard, secondCard)) scheduleOnce<&Phase_7::wordVocal>(0.1f);
-    scheduleOnce<&Phase_7::CompareBothSelectde>(0.5f);
+    if (cardsMatch(firstCard, secondCard)) scheduleOnce<&Phase_7::wordVocal>(kWordAfterSecondCard);
+    scheduleOnce<&Phase_7::CompareBothSelectde>(kJudgeAfterSecondCard);
 }
 
 void Phase_7::wordVocal() {
@@ -418,7 +411,7 @@ void Phase_7::wrongAppriciation() { playFullCorrection(); }
 void Phase_7::CompareBothSelectde() {
     if (firstCard < 0 || secondCard < 0) return;
     if (cardsMatch(firstCard, secondCard)) {
-        scheduleOnce<&Phase_7::GoodAppriciation>(0.2f);
+        scheduleOnce<&Phase_7::GoodAppriciation>(kPraiseAfterJudge);
         stopWobble(firstCard);
         for (int card : {firstCard, secondCard}) {
             fronts[card]->runAction(eng::ScaleTo::create(0.2f, 0));
@@ -428,18 +421,18 @@ void Phase_7::CompareBothSelectde() {
         particles[1]->ResetParticle1(true, fronts[secondCard]->getPosition(), 0.2f);
         flyPlusFiveIn(*plusFive, eng::ScaleTo::create(0.4f, 1.0f), eng::MoveTo::create(0.5f, atPos(512 - I5_Width, 550)), 0.5f,
                       [this] { ScoreIcrement(); });
-        scheduleOnce<&Phase_7::Reset_Cads_Var>(1.5f);
+        scheduleOnce<&Phase_7::Reset_Cads_Var>(kPairResetAfterJudge);
         ++pairsFound;
         if (pairsFound == kPairs) {
             helpBusy = true;
-            scheduleOnce<&Phase_7::Phase_Complate>(2.5f);
+            scheduleOnce<&Phase_7::Phase_Complate>(kPairsDoneToComplete);
         }
     } else {
-        scheduleOnce<&Phase_7::wrongAppriciation>(0.1f);
+        scheduleOnce<&Phase_7::wrongAppriciation>(kCorrectionAfterJudge);
         stopWobble(firstCard);
         turnFaceDown(firstCard);
         turnFaceDown(secondCard);
-        scheduleOnce<&Phase_7::Reset_Cads_Var>(0.3f);
+        scheduleOnce<&Phase_7::Reset_Cads_Var>(kMissResetAfterJudge);
     }
 }
 
@@ -459,7 +452,7 @@ void Phase_7::ScoreIcrement() {
                          atPos(385, 1100));
     score += kPointsPerPair;
     splitDigits(score, scoreDigits);
-    scheduleOnce<&Phase_7::ChangeScoreText>(0.9f);
+    scheduleOnce<&Phase_7::ChangeScoreText>(kScoreTextAfterFlight);
 }
 
 void Phase_7::ChangeScoreText() {
@@ -500,13 +493,12 @@ void Phase_7::Phase_Complate() {
 }
 
 void Phase_7::HideScore_timer() {
-    const eng::Vec2 away(10000, 10000);
-    for (eng::Node* n : {static_cast<eng::Node*>(scoreCaption), static_cast<eng::Node*>(timerCaption)}) n->setPosition(away);
+    for (eng::Node* n : {static_cast<eng::Node*>(scoreCaption), static_cast<eng::Node*>(timerCaption)}) n->setPosition(kOutOfSight);
     for (int i = 0; i < 3; ++i) {
-        scoreBoxes[i]->setPosition(away);
-        scoreLabels[i]->setPosition(away);
-        timerBoxes[i]->setPosition(away);
-        timerLabels[i]->setPosition(away);
+        scoreBoxes[i]->setPosition(kOutOfSight);
+        scoreLabels[i]->setPosition(kOutOfSight);
+        timerBoxes[i]->setPosition(kOutOfSight);
+        timerLabels[i]->setPosition(kOutOfSight);
     }
 }
 
@@ -517,7 +509,7 @@ void Phase_7::helpTapped() {
     helpButton()->runAction(
         eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.3f, SCALEXY())}));
     helpBusy = true;
-    scheduleOnce<&Phase_7::HelpVoiceManage7>(2.0f);
+    scheduleOnce<&Phase_7::HelpVoiceManage7>(kHelpVoice);
     eng::audio().playEffect(kInstructions);
 }
 

@@ -6,6 +6,13 @@
 // the score and timer go, a completion popup with a pulsing NEXT button comes up and a cheer plays.
 // The last game of the series: the panel offers no next game. Nothing is stored.
 //
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// help button waits kHelpFreeAt (3.5 s); the words are drawn and the cards built in a stack at
+// kCardsAt (1.5 s); AfterLoading (kAfterLoadingDelay, 5.0 s) starts the seconds timer, ticking every
+// kTimerTick, and the deal kDealAfterLoading later (5.5 s); touches and the instructions come
+// kStartAfterDeal after the deal begins (6.7 s). A second card is judged kJudgeAfterSecondCard after
+// it is turned; the completion popup comes kPairsDoneToComplete after the sixth pair is judged.
+//
 // A card is face down while its back has scale (POSX, POSY) and its front vertical scale 0, face up
 // the other way round; touches are tested against the backs only, so a face-up card (back folded to
 // height 0) and a found pair (everything at scale 0) take no taps.
@@ -41,6 +48,23 @@ public:
 
     static constexpr const char* kInstructions = "FIND OUT THE MATCHING CARDS.mp3";
 
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    static constexpr float kCardsAt = 1.5f;              // from creation: the words, the stack of cards
+    static constexpr float kHelpFreeAt = 3.5f;           // from creation
+    static constexpr float kDealAfterLoading = 0.5f;
+    static constexpr float kTimerTick = 1.0f;            // from AfterLoading
+    static constexpr float kStartAfterDeal = 1.2f;       // touches and the instructions
+    static constexpr float kTouchPauseAfterCard = 0.25f;
+    static constexpr float kWordAfterSecondCard = 0.1f;  // a pair's word is spoken
+    static constexpr float kJudgeAfterSecondCard = 0.5f;
+    static constexpr float kPraiseAfterJudge = 0.2f;
+    static constexpr float kCorrectionAfterJudge = 0.1f;
+    static constexpr float kPairResetAfterJudge = 1.5f;  // the two words are forgotten
+    static constexpr float kMissResetAfterJudge = 0.3f;
+    static constexpr float kScoreTextAfterFlight = 0.9f;
+    static constexpr float kPairsDoneToComplete = 2.5f;  // from the last pair's judging
+    static constexpr float kHelpVoice = 2.0f;            // the help button waits after a tap
+
     Phase_7();
     static std::shared_ptr<eng::Scene> createScene();
     static std::shared_ptr<Phase_7> create();
@@ -60,12 +84,12 @@ public:
     void random_array_check();
 
     // --- the timeline -----------------------------------------------------------------------------
-    // 1.5 s: draws the words and builds the cards, face down in a stack.
+    // kCardsAt: draws the words and builds the cards, face down in a stack.
     void AfterSomeTime();
     void AfterLoading() override;
-    // 5.5 s: deals the cards into the grid.
+    // kDealAfterLoading after AfterLoading: deals the cards into the grid.
     void Entry_Effetc_Cards();
-    // 6.7 s: touches on and the instructions.
+    // kStartAfterDeal after the deal: touches on and the instructions.
     void Start_Pahse();
 
     // --- a turn -------------------------------------------------------------------------------------
@@ -99,7 +123,7 @@ public:
     // write two words of the lists the same; the child cannot tell such cards apart).
     bool cardsMatch(int cardA, int cardB) const;
 
-    // --- state (zero-filled, then set to the start values in init) ----------------------------------
+    // --- state, at its start values -----------------------------------------------------------------
     int cardType[kCards] = {};
     int cardWord[kCards] = {};
     int pairOrder[kPairs] = {};
@@ -114,7 +138,7 @@ public:
     int scoreDigits[3] = {};  // ones first
     int seconds = 0;
     int timerDigits[3] = {};  // ones first
-    bool helpBusy = false;
+    bool helpBusy = true;  // until kHelpFreeAt
     int cardDesign = 0;  // 1..3, the same for every card of a game
     eng::Vec2 lastTouch;  // where the last touch moved
 

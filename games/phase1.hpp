@@ -98,7 +98,7 @@ public:
     static int distractorFontSize(size_t length);
     static int rightWordFontSize(size_t length);
 
-    // --- state (zero-filled, then set to the start values in init) ----------------------------------
+    // --- state, at its start values -----------------------------------------------------------------
     int level = 1;
     int rightDoor = 0;     // 1..5
     int rightWord = 0;     // index of the spoken word within RandomWord_type; 0 before the first turn

@@ -260,14 +260,14 @@ void phase5::buildScene() {
     // Letter pieces, each with its letter, and the target pipes, all out of sight.
     for (int i = 0; i < kPieces; ++i) {
         auto piece = eng::Sprite::create("p5_Pipe_On_Panel.png");
-        piece->setPosition(10000, 10000);
+        piece->setPosition(kOutOfSight);
         setScaledBy(*piece, 1);
         pieces[i] = piece.get();
         addChild(piece, 5);
     }
     for (int i = 0; i < kPieces; ++i) {
         auto target = eng::Sprite::create("p5_Pipe_Front_Part.png");
-        target->setPosition(10000, 10000);
+        target->setPosition(kOutOfSight);
         setScaledBy(*target, 1);
         target->setOpacity(0);
         targets[i] = target.get();
@@ -462,7 +462,7 @@ void phase5::generate_lable() {
         pieces[i]->stopAllActions();
         pieces[i]->setPosition(homePos[i].x, homePos[i].y - 900 * POSY());
         targets[i]->stopAllActions();
-        targets[i]->setPosition(10000, 10000);
+        targets[i]->setPosition(kOutOfSight);
     }
 
     for (int i = 0; i < wordLength; ++i) {
@@ -643,7 +643,7 @@ void phase5::pieceTouched(int piece) {
     // The first touch on a piece puts the hint hand away for good.
     hintHand->stopAllActions();
     hintHand->setVisible(false);
-    hintHand->setPosition(10000, 10000);
+    hintHand->setPosition(kOutOfSight);
 
     // At most one letter sound per half second.
     if (letterSoundReady != 1) return;
@@ -774,9 +774,9 @@ void phase5::liquid_animation1() {
 
     for (eng::Sprite* piece : pieces) piece->setOpacity(254);
     for (int i = 0; i < wordLength; ++i) {
-        pieces[i]->setPosition(10000, 10000);
+        pieces[i]->setPosition(kOutOfSight);
         pieces[i]->setScaleX(POSX());
-        targets[i]->setPosition(10000, 10000);
+        targets[i]->setPosition(kOutOfSight);
         targets[i]->setScaleX(POSX());
     }
 

@@ -21,6 +21,9 @@ class SettingPanel;
 
 // Seconds from the game's creation (the start of the fade into it) to AfterLoading.
 inline constexpr float kAfterLoadingDelay = 5.0f;
+// Whether two timeline times agree to a tenth of a millisecond: each game checks the times its
+// header's prose gives against the sums of its constants.
+constexpr bool sameTime(float a, float b) { return a - b < 1e-4f && b - a < 1e-4f; }
 // Far outside the visible area: where a game puts its settings panel.
 inline constexpr float kPanelOutOfSightX = 45645463552.0f;
 inline constexpr float kPanelOutOfSightY = 65464643584.0f;

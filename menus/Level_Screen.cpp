@@ -57,7 +57,6 @@ constexpr float kGradeLabelWidth = 180;
 // The letter-case selector (English only).
 constexpr const char* kCaseText[3] = {"ABC", "Abc", "abc"};
 constexpr eng::Vec2 kCaseLabelEnglish[3] = {{782, 79}, {856, 79}, {932, 79}};
-constexpr eng::Vec2 kOutOfSight = {10000, 10000};
 
 eng::Vec2 at(eng::Vec2 p) { return atPos(p.x, p.y); }
 

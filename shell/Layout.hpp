@@ -18,6 +18,8 @@ float SCALEXY();
 
 // "at (x, y)": the position (POSX * x, POSY * y).
 eng::Vec2 atPos(float x, float y);
+// Where a screen puts the nodes it hides by position: far outside every window.
+inline constexpr eng::Vec2 kOutOfSight{10000, 10000};
 // "scaled by s": horizontal scale s * POSX, vertical scale s * POSY.
 void setScaledBy(eng::Node& node, float s);
 // "uniformly scaled by s": s * SCALEXY on both axes.

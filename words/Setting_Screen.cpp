@@ -206,7 +206,7 @@ bool Setting_Screen::init() {
         }
     }
     auto panel = Sprite::create("Setting_Down_Panel-Back_Part.png");
-    panel->setPosition(english ? atPos(845, 39) : Vec2(10000, 10000));
+    panel->setPosition(english ? atPos(845, 39) : kOutOfSight);
     setScaledBy(*panel, 1);
     addChild(panel);
     casePanel = panel.get();
@@ -226,7 +226,7 @@ bool Setting_Screen::init() {
         else if (var_touch_case == 30) knob->setPosition(atPos(843, 39));
         else if (var_touch_case == 40) knob->setPosition(atPos(709, 39));
     } else {
-        knob->setPosition(10000, 10000);
+        knob->setPosition(kOutOfSight);
     }
     setScaledBy(*knob, 1);
     addChild(knob);
@@ -258,7 +258,7 @@ bool Setting_Screen::init() {
     const float caseX[3] = {716, 842, 969};
     for (int k = 0; k < 3; ++k) {
         caseTexts[k]->setString(TeskMultiLanguageStr(caseKeys[k]));
-        caseTexts[k]->setPosition(english ? atPos(caseX[k], 94) : Vec2(10000, 10000));
+        caseTexts[k]->setPosition(english ? atPos(caseX[k], 94) : kOutOfSight);
     }
     for (auto* l : {musicText.get(), effectsText.get(), caseTexts[0].get(), caseTexts[1].get(), caseTexts[2].get()})
         setScaledBy(*l, 1);
@@ -312,7 +312,7 @@ bool Setting_Screen::init() {
 
 void Setting_Screen::buildPage(int type) {
     auto page = Layer::create();
-    page->setPosition(type == 1 ? Vec2(0, 0) : Vec2(10000, 10000));
+    page->setPosition(type == 1 ? Vec2(0, 0) : kOutOfSight);
     addChild(page);
     pages_[type - 1] = page.get();
 
@@ -434,7 +434,7 @@ void Setting_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
             currentPage_ = k;
             for (int j = 1; j <= 6; ++j) {
                 tabs[j - 1]->setTexture(j == k ? "Setting_Grade_Box_Red.png" : "Setting_Grade_Box_Green.png");
-                pages_[j - 1]->setPosition(j == k ? Vec2(0, 0) : Vec2(10000, 10000));
+                pages_[j - 1]->setPosition(j == k ? Vec2(0, 0) : kOutOfSight);
             }
             changerUserSetting();
             break;
