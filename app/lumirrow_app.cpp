@@ -17,6 +17,7 @@
 #include "app/dev_scene.hpp"
 #include "app/frame_loop.hpp"
 #include "app/frame_stats.hpp"
+#include "app/pack_search.hpp"
 #include "app/recording.hpp"
 #include "app/subcommands.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
@@ -55,9 +56,10 @@ std::string defaultDataDir() {
 }
 
 std::string defaultResourcesDir() {
-    std::error_code ec;
-    if (fs::is_directory(LUMIRROW_BUILD_PACK_DIR, ec)) return LUMIRROW_BUILD_PACK_DIR;
-    return LUMIRROW_INSTALL_PACK_DIR;
+    const std::string exeDir = executableDir();
+    PackChoice choice = findPack("", exeDir);
+    if (!choice.dir.empty()) return choice.dir;
+    return choice.looked.empty() ? std::string() : choice.looked.front().candidate.dir;
 }
 
 namespace {
@@ -152,28 +154,33 @@ struct SdlSession {
 int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostream& out, std::ostream& err) {
     CLI::App cli{"Lumirrow: a sight-word game for young children.", "lumirrow"};
     cli.set_help_flag("-h,--help", "Show this help and exit");
+    cli.set_version_flag("--version", std::string("lumirrow ") + LUMIRROW_VERSION, "Show the version and exit");
+    cli.footer(packSearchHelp(executableDir()) +
+               "\nExit codes: 0 done, 1 a file could not be written, 2 bad command line or recording, 3 no display,\n"
+               "4 no resource pack.");
     std::string window;
-    cli.add_option("--window", window, "Window size in pixels, WxH (default 1024x768; any size works)");
+    cli.add_option("--window", window, "Window size in pixels, WxH (default 1024x768; any size works)")->type_name("WxH");
     cli.add_flag("--fullscreen", o.fullscreen, "Fill the whole screen");
-    cli.add_option("--lang", o.language, "Device language as two letters (default: from LC_ALL/LC_MESSAGES/LANG)");
+    cli.add_option("--lang", o.language, "Device language as two letters (default: from LC_ALL/LC_MESSAGES/LANG)")->type_name("CODE");
     cli.add_option("--data-dir", o.dataDir, "Folder for the stored settings and saved pictures")
-        ->default_str(defaultDataDir());
-    cli.add_option("--resources", o.resources, "Resource pack folder")->default_str(defaultResourcesDir());
-    cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")->default_str("info");
+        ->default_str(defaultDataDir())->type_name("DIR");
+    cli.add_option("--resources", o.resources, "Resource pack folder (default: searched, see below)")->type_name("DIR");
+    cli.add_flag("--mute", o.mute, "Play no sound (the sound settings stay as they are)");
+    cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")->default_str("info")->type_name("LEVEL");
     cli.add_flag("--headless", o.headless, "Run without a window, as fast as possible");
     double seconds = 0;
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Quit after N seconds of game time");
-    cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file when quitting");
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Quit after N seconds of game time")->type_name("N");
+    cli.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file when quitting")->type_name("FILE");
     std::vector<std::string> shotsAt;
-    cli.add_option("--screenshot-at", shotsAt, "Save the frame at game time T as a PNG file, T:FILE (repeatable)");
+    cli.add_option("--screenshot-at", shotsAt, "Save the frame at game time T as a PNG file, T:FILE (repeatable)")->type_name("T:FILE");
     cli.add_option("--frame-stats", o.frameStats,
                    "Write each frame's timings (game time, wall and CPU ms, drawn or skipped) and a summary per "
-                   "scene as JSON lines");
-    cli.add_option("--record", o.record, "Write every input with its game time to FILE");
-    cli.add_option("--replay", o.replay, "Play back the inputs of a recorded game");
-    cli.add_option("--events-out", o.eventsOut, "Write scene changes, sounds, platform calls and store writes as JSON lines");
+                   "scene as JSON lines")->type_name("FILE");
+    cli.add_option("--record", o.record, "Write every input with its game time to FILE")->type_name("FILE");
+    cli.add_option("--replay", o.replay, "Play back the inputs of a recorded game")->type_name("FILE");
+    cli.add_option("--events-out", o.eventsOut, "Write scene changes, sounds, platform calls and store writes as JSON lines")->type_name("FILE");
     uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed");
+    auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed")->type_name("N");
     cli.add_option("--dev-scene", o.devScene, "A built-in test scene instead of the game")->group("");
 
     // Subcommands run instead of the game.
@@ -192,6 +199,9 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
         return kExitOk;
     } catch (const CLI::CallForAllHelp& e) {
         out << cli.help("", CLI::AppFormatMode::All);
+        return kExitOk;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
         return kExitOk;
     } catch (const CLI::ParseError& e) {
         err << "lumirrow: " << e.what() << "\nRun with --help for the options.\n";
@@ -254,6 +264,24 @@ int runGame(const AppOptions& o, std::ostream& err) {
     eng::parseLogLevel(o.logLevel, level);
     eng::setLogLevel(level);
 
+    std::string resources = o.resources;
+    if (o.devScene.empty()) {
+        // The game without any pack would be a black screen of placeholders: say where the
+        // program looked instead. A pack with files missing still runs.
+        PackChoice pack = findPack(o.resources, executableDir());
+        if (pack.dir.empty()) {
+            err << "lumirrow: no resource pack found; " << describeLooks(pack.looked)
+                << ".\nInstall the game's data, or name the pack folder with --resources DIR.\n";
+            return kExitNoPack;
+        }
+        resources = pack.dir;
+        if (pack.looked.back().state == PackState::Partial)
+            ENG_LOGW("app", "the resource folder %s has no %s; the texts will be missing", resources.c_str(),
+                     kMultiLanguageFile);
+    } else if (resources.empty()) {
+        resources = defaultResourcesDir();  // the built-in scenes draw their own pictures
+    }
+
     // A recording to play back is read (and checked) before anything opens.
     Recording replay;
     if (!o.replay.empty()) {
@@ -303,13 +331,6 @@ int runGame(const AppOptions& o, std::ostream& err) {
         }
     }
 
-    std::string resources = o.resources.empty() ? defaultResourcesDir() : o.resources;
-    std::error_code ec;
-    if (!fs::is_directory(resources, ec))
-        ENG_LOGW("app", "the resource folder %s does not exist; pictures and sounds will be missing", resources.c_str());
-    else if (!fs::is_regular_file(fs::path(resources) / kMultiLanguageFile, ec))
-        ENG_LOGW("app", "the resource folder %s holds no resource pack (it has no %s); pictures, sounds and texts "
-                 "will be missing", resources.c_str(), kMultiLanguageFile);
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::string language = o.language.empty() ? languageFromEnvironment() : o.language;
 
@@ -362,7 +383,7 @@ int runGame(const AppOptions& o, std::ostream& err) {
             cfg.windowWidth = pw;
             cfg.windowHeight = ph;
         }
-        cfg.audio = eng::makeMixerAudioDevice();
+        if (!o.mute) cfg.audio = eng::makeMixerAudioDevice();
         live = eng::makeSdlEventSource(sdl.window);
     }
     auto source = std::make_unique<AppEventSource>(std::move(live), replay, record.is_open() ? &record : nullptr);

@@ -17,7 +17,8 @@ struct AppOptions {
     bool fullscreen = false;
     std::string language;    // two lower-case letters; empty: from the environment's locale
     std::string dataDir;     // empty: $XDG_DATA_HOME/lumirrow (or ~/.local/share/lumirrow)
-    std::string resources;   // empty: the generated pack of the build tree, else the installed one
+    std::string resources;   // empty: searched for (app/pack_search.hpp)
+    bool mute = false;       // no sound device is opened; the game's sound calls still run
     std::string logLevel = "info";
     bool headless = false;
     std::optional<double> seconds;  // quit after this much game time
@@ -37,6 +38,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;   // the run went wrong (a file could not be written)
 inline constexpr int kExitUsage = 2;     // bad command line or recording
 inline constexpr int kExitNoDisplay = 3;
+inline constexpr int kExitNoPack = 4;    // no resource pack where the program looked
 
 // The whole program. Messages go to `out` and `err`.
 int lumirrowMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
@@ -51,6 +53,7 @@ int runGame(const AppOptions& options, std::ostream& err);
 // Defaults taken from the environment.
 std::string languageFromEnvironment();  // LC_ALL, LC_MESSAGES, LANG: "de_DE.UTF-8" → "de"; "en" when none
 std::string defaultDataDir();
+// The pack the program would use without --resources (the first place searched when none holds one).
 std::string defaultResourcesDir();
 
 }  // namespace lumirrow

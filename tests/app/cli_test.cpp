@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lumirrow_app.hpp"
+#include "app/pack_search.hpp"
 
 namespace {
 
@@ -112,9 +113,22 @@ TEST(CommandLine, HelpListsTheOptions) {
     EXPECT_EQ(p.code, lumirrow::kExitOk);
     for (const char* flag : {"--window", "--fullscreen", "--lang", "--data-dir", "--resources", "--log-level",
                              "--headless", "--seconds", "--screenshot", "--record", "--replay", "--events-out",
-                             "--seed"})
+                             "--seed", "--mute", "--version"})
         EXPECT_NE(p.out.find(flag), std::string::npos) << flag;
     EXPECT_EQ(p.out.find("--dev-scene"), std::string::npos) << "a hidden option";
+    // Where the pack is looked for, and what each exit code means.
+    EXPECT_NE(p.out.find(lumirrow::packSearchHelp(lumirrow::executableDir())), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("4 no resource pack"), std::string::npos) << p.out;
+}
+
+TEST(CommandLine, VersionAndMute) {
+    auto v = parse({"--version"});
+    EXPECT_EQ(v.code, lumirrow::kExitOk);
+    EXPECT_EQ(v.out, "lumirrow " LUMIRROW_VERSION "\n");
+    EXPECT_FALSE(parse({}).options.mute);
+    auto m = parse({"--mute"});
+    ASSERT_EQ(m.code, -1) << m.err;
+    EXPECT_TRUE(m.options.mute);
 }
 
 TEST(Environment, DeviceLanguageComesFromTheLocale) {

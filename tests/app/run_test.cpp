@@ -2,8 +2,6 @@
 // headless and, under an X display, in a real window.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,28 +16,17 @@
 #include "engine/backend/image.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out;  // stdout and stderr together
-};
+using Result = harness::ProcessResult;
 
 // Runs the program as a process with extra environment settings in front ("A=1 B=2").
 Result runProcess(const std::string& env, const std::string& args) {
-    std::string cmd = env + " '" LUMIRROW_BIN "' " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return harness::runCommand(env + " '" LUMIRROW_BIN "' " + args);
 }
 
 int runInProcess(std::vector<std::string> args, std::string* err = nullptr) {
@@ -266,6 +253,8 @@ TEST_F(Program, AMalformedRecordingIsAnErrorNamingTheLine) {
 TEST_F(Program, RecordingsAndFoldersThatCannotWorkAreNamed) {
     fs::create_directories(path("a-folder"));
     fs::create_directories(path("empty-pack"));
+    fs::create_directories(path("pictures-only"));
+    std::ofstream(path("pictures-only/popup.png")) << "not really a picture";
     std::ofstream(path("far.txt")) << "1.00 tap 100 100\n1e300 back\n";
     std::ofstream(path("wide.txt")) << "1.00 down 0 1e39 100\n";
     const struct {
@@ -276,8 +265,14 @@ TEST_F(Program, RecordingsAndFoldersThatCannotWorkAreNamed) {
         {{"--headless", "--replay", path("a-folder")}, lumirrow::kExitUsage, "a-folder: it is a folder"},
         {{"--headless", "--replay", path("far.txt")}, lumirrow::kExitUsage, "line 2: the game time must be at most"},
         {{"--headless", "--replay", path("wide.txt")}, lumirrow::kExitUsage, "line 1:"},
-        {{"--headless", "--seconds", "0.1", "--resources", path("empty-pack")}, lumirrow::kExitOk,
-         "holds no resource pack"},
+        // No pack at all: the game does not run blind.
+        {{"--headless", "--seconds", "0.1", "--resources", path("empty-pack")}, lumirrow::kExitNoPack,
+         "empty-pack (--resources: holds neither the string table nor any picture)"},
+        {{"--headless", "--seconds", "0.1", "--resources", path("no-such-pack")}, lumirrow::kExitNoPack,
+         "no-such-pack (--resources: no such folder)"},
+        // A pack with files missing runs on its placeholders.
+        {{"--headless", "--seconds", "0.1", "--resources", path("pictures-only")}, lumirrow::kExitOk,
+         "has no MultiLanguage.plist"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
