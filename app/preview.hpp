@@ -1,5 +1,5 @@
-// `lumirrow preview FILE`: shows a particle plist, or a skeleton's .json (or binary .skel) with its
-// .atlas, the way the game draws it — for content makers checking a file before it goes into the
+// `lumirrow preview FILE`: shows a particle plist, or a skeleton's .json with its .atlas (a binary
+// .skel is named as not read), the way the game draws it — for content makers checking a file before it goes into the
 // pack. Headless (the default) it renders for a number of seconds and saves PNG frames; with
 // --show it opens a window instead. It prints what the file holds (particle settings; bones, skins
 // and animations), then one line "FILE: everything shows" or "FILE: cannot show: ..." naming what

@@ -124,9 +124,15 @@ void BM_TwentyMeshCharactersFrame(benchmark::State& state) {
     if (window) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) display = std::getenv("LUMIRROW_TEST_DISPLAY");
-        if (!display || !*display || (setenv("DISPLAY", display, 1), setenv("SDL_VIDEODRIVER", "x11", 1),
-                                      SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)) {
+        if (!display || !*display) {
             state.SkipWithError("no X display: run under Xvfb (DISPLAY=:N)");
+            for (auto _ : state) {}
+            return;
+        }
+        setenv("DISPLAY", display, 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            state.SkipWithError(SDL_GetError());
             for (auto _ : state) {}
             return;
         }

@@ -45,18 +45,10 @@ void applyDeform(const Timeline& t, Slot& s, float time) {
     const Keyframe* k = t.segment(time, &next, &f);
     if (!k) return;
     size_t n = size_t(s.attachment->deformLength());
-    const std::vector<float>& a = k->offsets;
-    if (!next || (a.empty() && next->offsets.empty())) {
-        if (a.empty()) s.deform.assign(n, 0.0f);
-        else s.deform = a;
-        s.deform.resize(n, 0.0f);
-        return;
-    }
-    const std::vector<float>& b = next->offsets;
     s.deform.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        float va = i < a.size() ? a[i] : 0, vb = i < b.size() ? b[i] : 0;
-        s.deform[i] = va + (vb - va) * f;
+        float va = k->offsetAt(i);
+        s.deform[i] = next ? va + (next->offsetAt(i) - va) * f : va;
     }
 }
 

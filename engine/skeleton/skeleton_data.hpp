@@ -1,5 +1,4 @@
-// Skeleton data as skeleton editors export it (JSON of versions 3.8 and 4.x, and the binary .skel
-// of the same versions): bones with their inheritance, slots in setup draw order with their light
+// Skeleton data as skeleton editors export it (JSON of versions 3.8 and 4.x): bones with their inheritance, slots in setup draw order with their light
 // and dark colours, IK, transform and path constraints, skins (the older object form and the array
 // form), attachments (regions, meshes with or without weights, linked meshes, bounding boxes,
 // paths, points, clipping polygons, image sequences on regions and meshes), events, and animations
@@ -178,7 +177,14 @@ struct Keyframe {
     std::optional<std::string> attachment;  // attachment keys: the name, or none
     // IK keys: bend direction (±1), compress, stretch. Sequence keys: the mode. Inherit keys: the mode.
     int flags = 0;
-    std::vector<float> offsets;  // deform keys: offsets of every vertex value (empty: none)
+    // Deform keys: the offsets of the vertex values from index `firstOffset` on; the values
+    // before and after are 0.
+    int firstOffset = 0;
+    std::vector<float> offsets;
+    float offsetAt(size_t i) const {
+        size_t j = i - size_t(firstOffset);
+        return i >= size_t(firstOffset) && j < offsets.size() ? offsets[j] : 0.0f;
+    }
 };
 
 enum class TimelineKind {
@@ -271,11 +277,10 @@ struct SkeletonData {
 // (a parent or bone that does not exist); `out` is then left empty.
 bool parseSkeletonJson(const std::string& text, SkeletonData& out, float scale = 1, std::string* error = nullptr);
 
-// Parses a binary skeleton (.skel) of versions 3.8 to 4.2, into the same model. False (with a
-// reason) for data that is cut short, of another version, or inconsistent.
+// Binary skeletons (.skel) are not read: always false, with a reason that asks for a JSON export.
 bool parseSkeletonBinary(const std::string& bytes, SkeletonData& out, float scale = 1, std::string* error = nullptr);
 
-// Either of the two by content: binary files do not start with '{' (after white space).
+// A skeleton file by its content: JSON (it starts with '{' after white space), else binary.
 bool parseSkeletonFile(const std::string& content, SkeletonData& out, float scale = 1, std::string* error = nullptr);
 
 // The value of a cubic Bézier from (x0, y0) to (x3, y3) at x, for x within [x0, x3].

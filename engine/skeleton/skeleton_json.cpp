@@ -28,6 +28,11 @@ constexpr size_t kMaxJsonBytes = 64u << 20;
 // Meshes are drawn with 16-bit indices.
 constexpr int kMaxMeshVertices = 65535;
 constexpr int kMaxBonesPerVertex = 64;
+// Clipping cuts its polygon into triangles every frame (quadratic in its points).
+constexpr int kMaxClipVertices = 256;
+constexpr int kMaxSequenceFrames = 4096;
+// Draw-order keys hold a whole order each: at most this many slot entries over all keys.
+constexpr size_t kMaxDrawOrderEntries = 4u << 20;
 
 // Numbers that are finite and inside float range; anything else counts as missing.
 float num(const json& obj, const char* key, float fallback) {
@@ -147,6 +152,7 @@ struct Parser {
         bool inheritTimelines;
     };
     std::vector<PendingLink> links;
+    size_t drawOrderEntries = 0;
 
     bool fail(std::string why) {
         error = std::move(why);
@@ -190,7 +196,11 @@ struct Parser {
         const json* s = member(a, "sequence");
         if (!s || !s->is_object()) return;
         AttachmentSequence seq;
-        seq.count = std::clamp(integer(*s, "count", 0), 0, 100000);
+        seq.count = integer(*s, "count", 0);
+        if (seq.count > kMaxSequenceFrames) {
+            unsupported("sequence of more than " + std::to_string(kMaxSequenceFrames) + " frames");
+            return;
+        }
         seq.start = integer(*s, "start", 1);
         seq.digits = std::clamp(integer(*s, "digits", 0), 0, 16);
         seq.setupIndex = integer(*s, "setup", 0);
@@ -263,6 +273,10 @@ struct Parser {
                                : type == "clipping"  ? AttachmentType::Clipping
                                                      : AttachmentType::Path;
                     ok = readVertices(a, att, integer(a, "vertexCount", 0));
+                    if (ok && att.type == AttachmentType::Clipping && att.vertexCount > kMaxClipVertices) {
+                        unsupported("clipping polygon of more than " + std::to_string(kMaxClipVertices) + " points");
+                        continue;
+                    }
                     if (att.type == AttachmentType::Clipping) {
                         std::string end = str(a, "end");
                         att.endSlot = end.empty() ? -1 : d.findSlot(end);
@@ -784,13 +798,16 @@ struct Parser {
         int length = att.deformLength();
         readKeys(keys, t, anim, ones(), [&](const json& key, Keyframe& k) {
             // Offsets from the setup vertices, from index `offset` on; what is not given is 0.
+            // Only what the key gives is kept, so a file's memory stays in proportion to its size.
             std::vector<float> v;
-            int offset = integer(key, "offset", 0);
+            long long offset = integer(key, "offset", 0);
             if (numbers(key, "vertices", v) && !v.empty()) {
-                k.offsets.assign(size_t(length), 0.0f);
-                for (size_t i = 0; i < v.size(); ++i) {
-                    long long at = offset + static_cast<long long>(i);
-                    if (at >= 0 && at < length) k.offsets[size_t(at)] = v[i] * scale;
+                long long first = std::max(0LL, offset);
+                long long last = std::min<long long>(length, offset + static_cast<long long>(v.size()));
+                if (first < last) {
+                    k.firstOffset = int(first);
+                    k.offsets.resize(size_t(last - first));
+                    for (long long at = first; at < last; ++at) k.offsets[size_t(at - first)] = v[size_t(at - offset)] * scale;
                 }
             }
             return true;
@@ -849,6 +866,11 @@ struct Parser {
             if (const json* offs = member(key, "offsets"); offs && offs->is_array() && !offs->empty()) {
                 std::vector<std::pair<int, int>> moves;
                 for (const json& o : *offs) moves.push_back({d.findSlot(str(o, "slot")), integer(o, "offset", 0)});
+                drawOrderEntries += d.slots.size();
+                if (drawOrderEntries > kMaxDrawOrderEntries) {
+                    unsupported("draw-order keys beyond " + std::to_string(kMaxDrawOrderEntries) + " entries");
+                    break;
+                }
                 k.order = drawOrderFromOffsets(int(d.slots.size()), moves);
                 if (k.order.empty()) {
                     unsupported("malformed draw-order key");

@@ -94,8 +94,11 @@ TEST_F(Preview, TellsWhatIsWrong) {
         {"notes.txt", "", lumirrow::kExitUsage, ".plist"},
         {"broken.json", "", lumirrow::kExitFailure, "broken.json"},
         {"hands.json", "dance", lumirrow::kExitUsage, "no animation \"dance\""},
+        {"dragon.skel", "", lumirrow::kExitFailure, "export the skeleton as JSON"},
     };
     fs::copy_file(dir + "/hands.atlas", dir + "/broken.atlas");
+    fs::copy_file(dir + "/hands.atlas", dir + "/dragon.atlas");
+    std::ofstream(dir + "/dragon.skel", std::ios::binary) << std::string("\x2e\xe4\x32\x56\x07" "4.2.22\0\x01", 14);
     for (const Case& c : cases) {
         lumirrow::PreviewOptions o;
         o.file = dir + "/" + c.file;
