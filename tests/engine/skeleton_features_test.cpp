@@ -316,6 +316,42 @@ TEST(SkeletonCheck, NamesWhatCannotBeShown) {
     }
 }
 
+TEST(SkeletonCheck, OddPartsAreBoundedAndNamed) {
+    // Parts that would cost without bound, or do not fit together, are left out and named; the
+    // rest of the file plays.
+    std::string clip = "[";
+    for (int i = 0; i < 300; ++i) clip += std::string(i ? "," : "") + std::to_string(i % 7) + "," + std::to_string(i % 5);
+    clip += "]";
+    std::string json = R"({"skeleton":{"spine":"4.2.22"},
+      "bones":[{"name":"root"}],
+      "slots":[{"name":"a","bone":"root","attachment":"m"},{"name":"b","bone":"root"}],
+      "skins":[{"name":"default","attachments":{
+        "a":{"m":{"type":"mesh","uvs":[0,0,1,0,0,1],"triangles":[0,1,2,0,1,9],"vertices":[0,0,10,0,0,10]},
+             "w":{"type":"mesh","uvs":[0,0,1,0,0,1],"triangles":[0,1,2],"vertices":[1,7,0,0,1, 1,0,1,0,1, 1,0,0,1,1]},
+             "s":{"width":4,"height":4,"sequence":{"count":5000}}},
+        "b":{"c":{"type":"clipping","vertexCount":300,"vertices":)" + clip + R"(}}}}],
+      "animations":{"go":{
+        "attachments":{"default":{"a":{"m":{"deform":[{"offset":1000000000,"vertices":[1,2]},{"time":1,"offset":-3,"vertices":[5,5,5,5,5]}]}}}},
+        "drawOrder":[{"time":0.5,"offsets":[{"slot":"a","offset":1},{"slot":"a","offset":1}]}]}}})";
+    auto d = std::make_shared<SkeletonData>();
+    std::string why;
+    ASSERT_TRUE(parseSkeletonJson(json, *d, 1, &why)) << why;
+    for (const char* what : {"clipping polygon of more than 256 points", "sequence of more than 4096 frames",
+                             "malformed mesh", "malformed draw-order key"})
+        EXPECT_EQ(d->unsupported.count(what), 1u) << what;
+    const Attachment* m = d->defaultSkin()->find(0, "m");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->triangles.size(), 3u);  // the triangle naming vertex 9 is left out
+    // The deform key far past the mesh gives nothing; the second key's values 3 and on count.
+    Skeleton s(d);
+    pose(s, "go", 1);
+    ASSERT_EQ(s.slots()[0].deform.size(), 6u);
+    EXPECT_EQ(s.slots()[0].deform, (std::vector<float>{5, 5, 0, 0, 0, 0}));
+    pose(s, "go", 0);
+    EXPECT_EQ(s.slots()[0].deform, (std::vector<float>(6, 0.0f)));
+    EXPECT_EQ(s.drawOrder(), (std::vector<int>{0, 1}));
+}
+
 // --- drawn --------------------------------------------------------------------------------------------
 
 // The features atlas page, every region painted so that a pixel names what was drawn.
@@ -446,6 +482,22 @@ TEST_F(SkeletonPixels, ClippingAndTheDarkTint) {
     // The tinted region: light red over its white half, dark green over its black half.
     EXPECT_COLOUR(at({292, 100}), kGreen);
     EXPECT_COLOUR(at({308, 100}), kRed);
+}
+
+TEST_F(SkeletonPixels, AWindowDrawsEveryFrameOfAMovingMeshAndNoneOfAStillOne) {
+    director().setRenderEveryFrame(true);  // as a window does: frames that show nothing new are skipped
+    SkeletonAnimation* s = add("bend_mesh.json", {100, 100});
+    h->frames(2);
+    auto drawnOver = [&](int n) {
+        uint64_t before = director().getFramesDrawn();
+        h->frames(n);
+        return director().getFramesDrawn() - before;
+    };
+    EXPECT_EQ(drawnOver(10), 0u);  // the setup pose stands still
+    s->setAnimation(0, "bend", false);
+    EXPECT_EQ(drawnOver(10), 10u);  // the weighted mesh bends: every frame is new
+    h->advance(1.0);                // the bend is over and holds its last pose
+    EXPECT_EQ(drawnOver(10), 0u);
 }
 
 TEST_F(SkeletonPixels, EventsReachTheNodesListener) {
