@@ -345,8 +345,10 @@ int runGame(const AppOptions& o, std::ostream& err) {
     cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
     std::unique_ptr<eng::EventSource> live;
     if (o.headless) {
-        // Pixels only when someone will look at them.
-        if (!o.screenshot.empty() || !o.screenshotsAt.empty() || !o.devScene.empty()) cfg.renderer = eng::makeSoftwareRenderer(o.width, o.height);
+        // Pixels only when someone will look at them: a screenshot, or a share picture, which only
+        // a replayed game can ask for (a headless run has no other input).
+        if (!o.screenshot.empty() || !o.screenshotsAt.empty() || !o.devScene.empty() || !o.replay.empty())
+            cfg.renderer = eng::makeSoftwareRenderer(o.width, o.height);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             err << "lumirrow: cannot open a display (" << SDL_GetError()

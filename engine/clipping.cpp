@@ -1,5 +1,6 @@
 #include "engine/clipping.hpp"
 
+#include "engine/draw_list.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 
@@ -32,10 +33,16 @@ bool RenderTexture::renderNode(Node& node, Vec2 origin, Color4B clear) {
     Renderer& r = Engine::get().renderer();
     auto target = r.createTarget(width_, height_);
     if (!target) return false;
-    r.pushTarget(target.get(), clear, origin);
-    DrawContext ctx{r};
+    // Drawn the way a frame is: through a draw list whose recorder finishes the pictures still
+    // being decoded (a run that draws no frames, such as a headless one, has not made them yet).
+    DrawList list;
+    const std::function<void(const Texture&)> ready = [](const Texture& t) { Engine::get().textures().ensureReady(t); };
+    RecordingRenderer recorder(r, list, &ready);
+    DrawContext ctx{recorder};
     AffineTransform parent = node.getParent() ? node.getParent()->getNodeToWorldTransform() : AffineTransform::identity();
     node.visit(ctx, parent, 255);
+    r.pushTarget(target.get(), clear, origin);
+    list.replay(r);
     r.popTarget();
     bool ok = r.readPixels(target.get(), image_);
     if (!ok) ENG_LOGW("render", "could not read back a %dx%d off-screen picture", width_, height_);

@@ -340,6 +340,11 @@ bool SettingPanel::saveSharePicture() {
         ENG_LOGE(kTag, "share: the panel lies on no screen");
         return false;
     }
+    if (!eng::Engine::get().renderer().drawsPixels()) {
+        // A black picture is no picture of the screen: nothing is shared.
+        ENG_LOGE(kTag, "share: this run draws no pixels, so the screen cannot be pictured");
+        return false;
+    }
     const float W = My_ScreenSize.width, H = My_ScreenSize.height;
     int width = int(W), height = int(H);
     eng::Vec2 origin(0, 0);  // the picture is centred at (W / 2, H / 2)

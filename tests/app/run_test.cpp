@@ -322,6 +322,29 @@ TEST_F(Program, HeadlessGameWritesItsEventLog) {
     EXPECT_TRUE(scene) << "the first scene enters";
 }
 
+// A share in a headless replay (the panel's gear, then its share button on the main screen)
+// pictures the screen: the saved picture shows the main screen, not a black frame, and the share
+// sheet is asked for it.
+TEST_F(Program, AShareInAHeadlessReplayPicturesTheScreen) {
+    std::ofstream(path("share.rec")) << "# the settings gear, then share\n7.0 tap 50 713\n9.0 tap 50 377\n";
+    fs::create_directories(path("home/config"));
+    auto r = runProcess("HOME='" + path("home") + "' XDG_CONFIG_HOME='" + path("home/config") + "'",
+                        "--headless --replay '" + path("share.rec") + "' --data-dir '" + path("data") +
+                            "' --events-out '" + path("events.jsonl") + "' --log-level error");
+    ASSERT_EQ(r.code, 0) << r.out;
+    bool asked = false;
+    for (auto& e : readJsonLines(path("events.jsonl")))
+        asked |= e["kind"] == "platform" && e["arg"] == "Image_Save.png";
+    EXPECT_TRUE(asked) << "the share sheet is asked for the picture";
+    eng::Image picture;
+    ASSERT_TRUE(eng::loadImage(path("data/Image_Save.png"), picture));
+    EXPECT_EQ(picture.width, 1024);
+    long bright = 0;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+        bright += (picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2]) > 300;
+    EXPECT_GT(bright, long(picture.rgba.size() / 4 / 4)) << "a picture of the main screen, not a black one";
+}
+
 TEST_F(Program, WithoutADisplayItSaysSoAndNamesHeadless) {
     // Whether SDL is told to use X11 or left to choose (it then falls back to an invisible driver).
     for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"}) {

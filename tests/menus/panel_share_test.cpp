@@ -50,7 +50,9 @@ int pngColourType(const std::string& path) {
 
 class PanelShare : public ::testing::Test {
 protected:
-    PanelShare() : h({.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }}) {}
+    explicit PanelShare(bool pixels = true)
+        : h(pixels ? harness::Options{.renderer = [] { return eng::makeSoftwareRenderer(1024, 768); }}
+                   : harness::Options{}) {}
 
     void SetUp() override {
         host = hostWithPanel(false, false, 0);
@@ -167,4 +169,21 @@ TEST_F(PanelShare, APictureThatCannotBeSavedIsNotSharedAndNothingPauses) {
     h.advance(3.0);
     EXPECT_TRUE(panel->menu()->isEnabled());
     EXPECT_FALSE(panel->isSharing());
+}
+
+// A run that draws no pixels (the null renderer) cannot picture the screen: it shares nothing
+// rather than a black picture, and nothing pauses.
+class PanelShareWithoutPixels : public PanelShare {
+protected:
+    PanelShareWithoutPixels() : PanelShare(false) {}
+};
+
+TEST_F(PanelShareWithoutPixels, SharesNothingAndNothingPauses) {
+    const size_t since = mark();
+    h.tap(panel->button(5));
+    EXPECT_EQ(shareSheetCalls(since), 0);
+    EXPECT_FALSE(std::filesystem::exists(picturePath()));
+    const int ticks = host->ticks;
+    h.frames(2);
+    EXPECT_GT(host->ticks, ticks);
 }
