@@ -208,6 +208,10 @@ class _Flite:
         lib.delete_wave.argtypes = [ctypes.POINTER(_FliteWave)]
         lib.feat_set_float.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_float]
         self.lib = lib
+        # flite's voices draw noise from the C library's random numbers: each recording starts
+        # the sequence afresh, so it sounds the same whatever was said before it.
+        self.libc = ctypes.CDLL(None)
+        self.libc.srand.argtypes = [ctypes.c_uint]
         self.voices = {}
 
     def voice(self, name):
@@ -235,6 +239,7 @@ class _Flite:
             text = "capital " + LETTER_NAMES.get(text.lower(), text)
         features = ctypes.cast(v, ctypes.POINTER(_FliteVoice)).contents.features
         self.lib.feat_set_float(features, b"duration_stretch", FLITE_STRETCH[style])
+        self.libc.srand(1)
         wp = self.lib.flite_text_to_wave(text.encode(), v)
         if not wp:
             raise RuntimeError(f"flite could not say {text!r}")
@@ -302,10 +307,10 @@ def record(voice, text, style):
 def make(recipe, outs):
     """Writes the recordings of a "say" recipe: items [[text, style], ...] in the order of outs.
 
-    The synthesisers keep state from one text to the next (espeak-ng's filters, flite's), so
-    what a recording sounds like would depend on what the worker said before. Each recipe is
-    therefore made in a child process of its own that starts the libraries afresh: the same
-    recipe gives the same bytes whichever worker makes it, after whatever else."""
+    espeak-ng keeps state from one text to the next (the phase of its pitch flutter), so what a
+    recording sounds like would depend on what the worker said before. Each recipe is therefore
+    made in a child process of its own that starts the libraries afresh: the same recipe gives
+    the same bytes whichever worker makes it, after whatever else."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if pid == 0:
