@@ -5,7 +5,9 @@ For every language: the screen texts translated, the words of its own, their rec
 pack, the spoken prompts in its own voice, the praise and correction set, the voice that speaks
 it, and whether the pack's fonts draw every character of its words (with the face that does).
 
-    coverage.py [--pack DIR] [--markdown]     the table (plain text, or Markdown for the README)
+    coverage.py [--pack DIR] [--markdown]     the table (plain text, or Markdown)
+    coverage.py --readme FILE                 writes the Markdown table into FILE between the lines
+                                              "<!-- coverage -->" and "<!-- /coverage -->"
     coverage.py --check [--pack DIR]          the rules every word list keeps; exit 1 on a breach
 
 The rules of --check: each type holds its count with every line filled; one word a line of at
@@ -31,6 +33,14 @@ WORD_FONT = "Lumirrow Words"
 FORBIDDEN = set(" \t-‐‑‒–—'’‘ʼ`´.,;:!?\"/\\()[]{}0123456789")
 MAX_LETTERS = 9
 MAX_HAN = 3
+
+# What is known of a voice's quality that the numbers do not show (heard and checked by hand; no
+# clearer voice for these languages is packaged in Debian).
+VOICE_NOTES = {
+    "he": "espeak-ng reads unvocalised Hebrew as bare consonants (כלב as \"Xlv\"), and vowel points as their names",
+    "th": "espeak-ng misreads many Thai vowels and tone marks (บ้าน, พ่อ)",
+    "ad": "no voice: English texts and recordings",
+}
 
 
 def is_han(ch):
@@ -213,6 +223,7 @@ def rows(pack_dir):
             "ui": (ui_n, len(english_ui)), "words": (len(own), sum(sources.WORD_COUNTS)),
             "recordings": (recorded, len(own)), "prompts": (prompts_n, len(prompt_names)),
             "praise": (praise_n, len(english_praise)), "font": (share, face),
+            "notes": VOICE_NOTES.get(lang.code, ""),
         })
     return out
 
@@ -223,13 +234,14 @@ def frac(pair):
 
 def render(table, markdown):
     head = ["#", "code", "language", "voice", "interface", "words", "recorded", "prompts",
-            "praise", "font"]
+            "praise", "font", "notes"]
     lines = []
     body = []
     for r in table:
+        recorded = frac(r["recordings"]) if r["words"][0] else "English"
         body.append([str(r["number"]), r["code"], r["name"], r["voice"], frac(r["ui"]),
-                     frac(r["words"]), frac(r["recordings"]), frac(r["prompts"]), frac(r["praise"]),
-                     f"{r['font'][0] * 100:.0f}% {r['font'][1]}"])
+                     frac(r["words"]), recorded, frac(r["prompts"]), frac(r["praise"]),
+                     f"{r['font'][0] * 100:.0f}% {r['font'][1]}", r["notes"]])
     complete = sum(1 for r in table if r["words"][0] == r["words"][1]
                    and r["recordings"][0] == r["recordings"][1] and r["ui"][0] == r["ui"][1])
     if markdown:
@@ -269,14 +281,31 @@ def check():
     return 1 if problems else 0
 
 
+def write_readme(path, table):
+    begin, end = "<!-- coverage -->", "<!-- /coverage -->"
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    a, b = text.find(begin), text.find(end)
+    if a < 0 or b < a:
+        print(f"{path} has no {begin} ... {end} section", file=sys.stderr)
+        return 1
+    text = text[:a + len(begin)] + "\n" + table + "\n" + text[b:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return 0
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--pack", default=DEFAULT_PACK, help="the generated pack")
     parser.add_argument("--markdown", action="store_true", help="a Markdown table")
     parser.add_argument("--check", action="store_true", help="check the word-list rules")
+    parser.add_argument("--readme", help="write the Markdown table into this file's coverage section")
     args = parser.parse_args(argv)
     if args.check:
         return check()
+    if args.readme:
+        return write_readme(args.readme, render(rows(args.pack), True))
     print(render(rows(args.pack), args.markdown))
     return 0
 
