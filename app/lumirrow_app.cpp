@@ -259,12 +259,12 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     return -1;
 }
 
-int runGame(const AppOptions& o, std::ostream& err) {
-    eng::LogLevel level = eng::LogLevel::Info;
-    eng::parseLogLevel(o.logLevel, level);
-    eng::setLogLevel(level);
+namespace {
 
-    std::string resources = o.resources;
+// The pack folder: the one named, or the first installed or built one that holds a pack (the
+// built-in scenes need none); the exit code when the game has none.
+std::optional<int> choosePack(const AppOptions& o, std::string& resources, std::ostream& err) {
+    resources = o.resources;
     if (o.devScene.empty()) {
         // The game without any pack would be a black screen of placeholders: say where the
         // program looked instead. A pack with files missing still runs.
@@ -282,68 +282,66 @@ int runGame(const AppOptions& o, std::ostream& err) {
         resources = defaultResourcesDir();  // the built-in scenes draw their own pictures
     }
 
-    // A recording to play back is read (and checked) before anything opens.
-    Recording replay;
-    if (!o.replay.empty()) {
-        std::string error;
-        const std::optional<std::string> text = eng::readWholeFile(o.replay);
-        if (!text) {
-            std::error_code ec;
-            err << "lumirrow: cannot read the recording " << o.replay
-                << (fs::is_directory(o.replay, ec) ? ": it is a folder, not a file" : "") << "\n";
-            return kExitUsage;
-        }
-        if (!parseRecording(*text, replay, error)) {
-            err << "lumirrow: " << o.replay << ": " << error << "\n";
-            return kExitUsage;
-        }
-    }
-    std::optional<uint64_t> seed = o.seed ? o.seed : replay.seed;
-    // A recording is only worth keeping if its replay draws the same random numbers: without a
-    // seed of its own, a recorded game gets one and names it in the file.
-    if (!seed && !o.record.empty()) seed = (uint64_t(eng::random32()) << 32) | eng::random32();
+    return std::nullopt;
+}
 
+// A recording to play back is read (and checked) before anything opens; the exit code on failure.
+std::optional<int> readReplay(const AppOptions& o, Recording& replay, std::ostream& err) {
+    if (o.replay.empty()) return std::nullopt;
+    std::string error;
+    const std::optional<std::string> text = eng::readWholeFile(o.replay);
+    if (!text) {
+        std::error_code ec;
+        err << "lumirrow: cannot read the recording " << o.replay
+            << (fs::is_directory(o.replay, ec) ? ": it is a folder, not a file" : "") << "\n";
+        return kExitUsage;
+    }
+    if (!parseRecording(*text, replay, error)) {
+        err << "lumirrow: " << o.replay << ": " << error << "\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+// The files the run writes: the recording (with its seed), the frame statistics, the event log.
+struct RunOutputs {
     std::ofstream record, eventsOut;
+    std::unique_ptr<FrameStats> stats;
+};
+
+std::optional<int> openOutputs(const AppOptions& o, std::optional<uint64_t> seed, RunOutputs& out, std::ostream& err) {
     if (!o.record.empty()) {
-        record.open(o.record, std::ios::binary | std::ios::trunc);
-        if (!record) {
+        out.record.open(o.record, std::ios::binary | std::ios::trunc);
+        if (!out.record) {
             err << "lumirrow: cannot write the recording " << o.record << "\n";
             return kExitFailure;
         }
-        record << "# lumirrow recording: game time, event, design coordinates\n";
-        if (seed) record << "# seed " << *seed << "\n";
-        record.flush();
+        out.record << "# lumirrow recording: game time, event, design coordinates\n";
+        if (seed) out.record << "# seed " << *seed << "\n";
+        out.record.flush();
     }
-    std::unique_ptr<FrameStats> stats;
     if (!o.frameStats.empty()) {
         std::ofstream f(o.frameStats, std::ios::binary | std::ios::trunc);
         if (!f) {
             err << "lumirrow: cannot write the frame statistics " << o.frameStats << "\n";
             return kExitFailure;
         }
-        stats = std::make_unique<FrameStats>(std::move(f), g_programStart);
+        out.stats = std::make_unique<FrameStats>(std::move(f), g_programStart);
     }
     if (!o.eventsOut.empty()) {
-        eventsOut.open(o.eventsOut, std::ios::binary | std::ios::trunc);
-        if (!eventsOut) {
+        out.eventsOut.open(o.eventsOut, std::ios::binary | std::ios::trunc);
+        if (!out.eventsOut) {
             err << "lumirrow: cannot write the event log " << o.eventsOut << "\n";
             return kExitFailure;
         }
     }
+    return std::nullopt;
+}
 
-    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    std::string language = o.language.empty() ? languageFromEnvironment() : o.language;
-
-    SdlSession sdl;
-    eng::EngineConfig cfg;
-    cfg.windowWidth = o.width;
-    cfg.windowHeight = o.height;
-    cfg.deviceLanguage = language;
-    cfg.dataDir = dataDir;
-    cfg.resourcePaths = {resources};
-    cfg.eventsKept = 0;  // --events-out streams them; nothing here reads them back
-    cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
-    std::unique_ptr<eng::EventSource> live;
+// The window with its renderer, the mixer and the live events (the software renderer instead, when
+// headless and pictures are wanted); the exit code when no window can be had.
+std::optional<int> openDisplay(const AppOptions& o, SdlSession& sdl, eng::EngineConfig& cfg,
+                               std::unique_ptr<eng::EventSource>& live, std::ostream& err) {
     if (o.headless) {
         // Pixels only when someone will look at them: a screenshot, or a share picture, which only
         // a replayed game can ask for (a headless run has no other input).
@@ -388,17 +386,11 @@ int runGame(const AppOptions& o, std::ostream& err) {
         if (!o.mute) cfg.audio = eng::makeMixerAudioDevice();
         live = eng::makeSdlEventSource(sdl.window);
     }
-    auto source = std::make_unique<AppEventSource>(std::move(live), replay, record.is_open() ? &record : nullptr);
-    AppEventSource* events = source.get();
-    cfg.events = std::move(source);
+    return std::nullopt;
+}
 
-    if (seed) eng::setRandomSource(eng::seededRandomSource(*seed));
-    eng::Engine& engine = eng::Engine::boot(std::move(cfg));
-    if (eventsOut.is_open())
-        engine.events().setListener([&eventsOut](const eng::GameEvent& e) { eventsOut << e.toJson() << '\n' << std::flush; });
-
-    bool quit = false;
-    engine.director().setQuitHandler([&quit] { quit = true; });
+// The scene to run: a built-in test scene, or the game through its launch handler.
+std::unique_ptr<eng::Application> startGame(const AppOptions& o, eng::Engine& engine) {
     std::unique_ptr<eng::Application> app;
     if (!o.devScene.empty()) {
         engine.director().setDesignResolutionSize(eng::Size(1024, 768));
@@ -421,6 +413,68 @@ int runGame(const AppOptions& o, std::ostream& err) {
                                                [a] { a->applicationWillEnterForeground(); });
         if (!app->applicationDidFinishLaunching()) ENG_LOGW("app", "the game did not start");
     }
+    return app;
+}
+
+// --screenshot: the last frame (with no frame run, --seconds 0, the first frame as it stands).
+bool saveLastFrame(const AppOptions& o, eng::Engine& engine, std::ostream& err) {
+    eng::Image img;
+    if (!engine.renderer().drawsPixels() || !engine.director().captureFrame(img) ||
+        !eng::savePng(img, o.screenshot, false)) {
+        err << "lumirrow: cannot save the screenshot " << o.screenshot << "\n";
+        return false;
+    }
+    eng::GameEvent e;
+    e.kind = "screenshot";
+    e.file = o.screenshot;
+    engine.events().add(std::move(e));
+    return true;
+}
+
+}  // namespace
+
+// The run, step by step: the pack, the recording to replay, the files to write, the display, the
+// engine, the game, the frames, the last screenshot.
+int runGame(const AppOptions& o, std::ostream& err) {
+    eng::LogLevel level = eng::LogLevel::Info;
+    eng::parseLogLevel(o.logLevel, level);
+    eng::setLogLevel(level);
+
+    std::string resources;
+    if (auto code = choosePack(o, resources, err)) return *code;
+    Recording replay;
+    if (auto code = readReplay(o, replay, err)) return *code;
+    std::optional<uint64_t> seed = o.seed ? o.seed : replay.seed;
+    // A recording is only worth keeping if its replay draws the same random numbers: without a
+    // seed of its own, a recorded game gets one and names it in the file.
+    if (!seed && !o.record.empty()) seed = (uint64_t(eng::random32()) << 32) | eng::random32();
+    RunOutputs out;
+    if (auto code = openOutputs(o, seed, out, err)) return *code;
+
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::string language = o.language.empty() ? languageFromEnvironment() : o.language;
+
+    SdlSession sdl;
+    eng::EngineConfig cfg;
+    cfg.windowWidth = o.width;
+    cfg.windowHeight = o.height;
+    cfg.deviceLanguage = language;
+    cfg.dataDir = dataDir;
+    cfg.resourcePaths = {resources};
+    cfg.eventsKept = 0;  // --events-out streams them; nothing here reads them back
+    cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
+    std::unique_ptr<eng::EventSource> live;
+    if (auto code = openDisplay(o, sdl, cfg, live, err)) return *code;
+    cfg.events = std::make_unique<AppEventSource>(std::move(live), replay, out.record.is_open() ? &out.record : nullptr);
+
+    if (seed) eng::setRandomSource(eng::seededRandomSource(*seed));
+    eng::Engine& engine = eng::Engine::boot(std::move(cfg));
+    if (out.eventsOut.is_open())
+        engine.events().setListener([&out](const eng::GameEvent& e) { out.eventsOut << e.toJson() << '\n' << std::flush; });
+
+    bool quit = false;
+    engine.director().setQuitHandler([&quit] { quit = true; });
+    std::unique_ptr<eng::Application> app = startGame(o, engine);
 
     long long frames = -1;  // endless: until the window closes
     if (o.seconds) {
@@ -432,35 +486,21 @@ int runGame(const AppOptions& o, std::ostream& err) {
     FrameLoop::Settings loopSettings;
     loopSettings.frames = frames;
     loopSettings.window = !o.headless;
-    loopSettings.stats = stats.get();
+    loopSettings.stats = out.stats.get();
     loopSettings.quit = &quit;
     for (auto& [t, file] : o.screenshotsAt) loopSettings.screenshots.push_back({std::llround(t * 60.0), file});
     FrameLoop loop(engine, std::move(loopSettings));
     while (loop.step())
         if (!o.headless) loop.waitForNextFrame();
-    (void)events;
 
     int code = kExitOk;
     for (const std::string& file : loop.failedScreenshots()) {
         err << "lumirrow: cannot save the screenshot " << file << "\n";
         code = kExitFailure;
     }
-    if (!o.screenshot.empty()) {
-        // The last frame (with no frame run, --seconds 0, the first frame as it stands).
-        eng::Image img;
-        if (!engine.renderer().drawsPixels() || !engine.director().captureFrame(img) ||
-            !eng::savePng(img, o.screenshot, false)) {
-            err << "lumirrow: cannot save the screenshot " << o.screenshot << "\n";
-            code = kExitFailure;
-        } else {
-            eng::GameEvent e;
-            e.kind = "screenshot";
-            e.file = o.screenshot;
-            engine.events().add(std::move(e));
-        }
-    }
-    if (record.is_open()) record.flush();
-    if (stats) stats->finish();
+    if (!o.screenshot.empty() && !saveLastFrame(o, engine, err)) code = kExitFailure;
+    if (out.record.is_open()) out.record.flush();
+    if (out.stats) out.stats->finish();
     engine.events().setListener({});
     eng::Engine::shutdown();
     app.reset();

@@ -104,59 +104,7 @@ bool FleshCard::init() {
 }
 
 void FleshCard::buildLayout() {
-    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-
-    // Background.
-    if (isIphone5) {
-        auto back = eng::Sprite::create("2BG_Back_Part.png");
-        back->setPosition(W / 2, H / 2);
-        addChild(back, 0);
-        auto front = eng::Sprite::create("2BG_Front_Part.png");
-        front->setPosition(W / 2, H / 2);
-        addChild(front, 0);
-    } else {
-        auto back = eng::Sprite::create("1BG_Back_Part.png");
-        back->setPosition(W / 2, H / 2);
-        setScaledBy(*back, 1);
-        addChild(back, 0);
-        auto front = eng::Sprite::create("1BG_Front_Part.png");
-        front->setPosition(W / 2, H / 2);
-        setScaledBy(*front, 1);
-        addChild(front, 1);
-    }
-
-    // Stars.
-    const char* starFile = isIphone5 ? "2Star.png" : "1Star.png";
-    auto star1 = eng::Sprite::create(starFile);
-    star1->setPosition(atPos(161 - I5_Width, 646));
-    auto star2 = eng::Sprite::create(starFile);
-    star2->setPosition(atPos(639, 726));
-    if (!isIphone5) {
-        setScaledBy(*star1, 1);
-        setScaledBy(*star2, 1);
-    }
-    addChild(star1, 0);
-    addChild(star2, 0);
-
-    // Objects 1..9 (4 and 8 out of sight).
-    const eng::Vec2 objects[9] = {
-        atPos(505, 692),
-        atPos(855 + I5_Width, 649),
-        atPos(929 + I5_Width, 454),
-        kOutOfSight,
-        atPos(148 - I5_Width, 682),
-        atPos(946 + I5_Width, 252),
-        atPos(122 - I5_Width, 300),
-        kOutOfSight,
-        atPos(134 - I5_Width, 531),
-    };
-    for (int n = 1; n <= 9; ++n) {
-        auto object = eng::Sprite::create(eng::formatv("FleshCard_Objact_%d.png", n));
-        setUniformlyScaledBy(*object, 1);
-        object->setPosition(objects[n - 1]);
-        addChild(object, 0);
-    }
-
+    buildSpaceScene();
     // The card and its word.
     auto popup = eng::Sprite::create("FleshCard_Popup.png");
     popup->setPosition(atPos(496, 360));
@@ -211,6 +159,60 @@ void FleshCard::buildLayout() {
 
     // The in-game panel, out of sight.
     createSettingPanel();
+}
+
+void FleshCard::buildSpaceScene() {
+    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
+    // Background.
+    if (isIphone5) {
+        auto back = eng::Sprite::create("2BG_Back_Part.png");
+        back->setPosition(W / 2, H / 2);
+        addChild(back, 0);
+        auto front = eng::Sprite::create("2BG_Front_Part.png");
+        front->setPosition(W / 2, H / 2);
+        addChild(front, 0);
+    } else {
+        auto back = eng::Sprite::create("1BG_Back_Part.png");
+        back->setPosition(W / 2, H / 2);
+        setScaledBy(*back, 1);
+        addChild(back, 0);
+        auto front = eng::Sprite::create("1BG_Front_Part.png");
+        front->setPosition(W / 2, H / 2);
+        setScaledBy(*front, 1);
+        addChild(front, 1);
+    }
+
+    // Stars.
+    const char* starFile = isIphone5 ? "2Star.png" : "1Star.png";
+    auto star1 = eng::Sprite::create(starFile);
+    star1->setPosition(atPos(161 - I5_Width, 646));
+    auto star2 = eng::Sprite::create(starFile);
+    star2->setPosition(atPos(639, 726));
+    if (!isIphone5) {
+        setScaledBy(*star1, 1);
+        setScaledBy(*star2, 1);
+    }
+    addChild(star1, 0);
+    addChild(star2, 0);
+
+    // Objects 1..9 (4 and 8 out of sight).
+    const eng::Vec2 objects[9] = {
+        atPos(505, 692),
+        atPos(855 + I5_Width, 649),
+        atPos(929 + I5_Width, 454),
+        kOutOfSight,
+        atPos(148 - I5_Width, 682),
+        atPos(946 + I5_Width, 252),
+        atPos(122 - I5_Width, 300),
+        kOutOfSight,
+        atPos(134 - I5_Width, 531),
+    };
+    for (int n = 1; n <= 9; ++n) {
+        auto object = eng::Sprite::create(eng::formatv("FleshCard_Objact_%d.png", n));
+        setUniformlyScaledBy(*object, 1);
+        object->setPosition(objects[n - 1]);
+        addChild(object, 0);
+    }
 }
 
 void FleshCard::buildSpaceships() {

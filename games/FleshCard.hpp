@@ -91,7 +91,10 @@ public:
     eng::Node* alienShadows[3] = {};
 
 private:
+    // The whole scene, step by step in this order (nodes of one drawing order stack as they come).
     void buildLayout();
+    // The background, the stars and objects 1..9 of the space scene.
+    void buildSpaceScene();
     void buildSpaceships();
     void startShipAnimations();
     // A ship's flight: in to its stop point, a wait, out to its leave point and back to the start;

@@ -21,6 +21,16 @@
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
 
+// The header's prose timeline.
+constexpr float kFirstInstructions = kAfterLoadingDelay + phase1::kInstructionsAfterStart;
+static_assert(sameTime(kFirstInstructions, 5.8f));
+static_assert(sameTime(kFirstInstructions + phase1::kFirstWordAfterInstructions, 9.6f));
+static_assert(sameTime(kAfterLoadingDelay + phase1::kTouchesAfterStart, 9.6f));
+static_assert(sameTime(kFirstInstructions + phase1::kDoorsOpenAfterInstructions, 9.9f));
+static_assert(sameTime(9.6f + phase1::kTalkAfterDraw + phase1::kWordAfterTalk, 11.1f));
+static_assert(sameTime(phase1::kDoorsCloseAfterRight + phase1::kNextWordAfterClose, 1.9f));
+static_assert(sameTime(phase1::kDoorsCloseAfterRight + phase1::kDoorsOpenAfterClose, 3.0f));
+
 namespace {
 
 constexpr const char* kTag = "phase1";
@@ -62,24 +72,6 @@ std::shared_ptr<phase1> phase1::create() { return eng::createNode<phase1>(); }
 bool phase1::init() {
     beginGameScene();
 
-    // The state at its start values.
-    level = 1;
-    rightDoor = 0;
-    rightWord = 0;
-    distractors = SlotList(kDoors);
-    foundInLevel = 0;
-    totalRight = 0;
-    score = 0;
-    for (int& d : scoreDigits) d = 0;
-    for (int& u : used) u = 0;
-    voice = ShortVoice::listenAndTap();
-    voiceEffectId = 0;
-    wordEffectId = 0;
-    machineTapAllowed = 1;
-    firstPrompt = 1;
-    for (size_t& n : textLengths) n = 0;
-    rightTextLength = 0;
-
     // The particle layer and the in-game panel (out of sight).
     particles = ParticleSetup::addTo(*this, &part_call);
     if (!particles) return false;
@@ -93,13 +85,36 @@ bool phase1::init() {
 }
 
 void phase1::buildLayout() {
-    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-
     // Home button.
     eng::Sprite* home = addHomeButton(1000);
     home->setPosition(atPos(50, 650));
     home->setScale(0.8f * POSX(), 1.0f * POSY());
 
+    buildScenery();
+    buildMachine();
+    buildScore();
+
+    // Level popup.
+    auto popup = eng::Sprite::create("p1_next-level-popup.png");
+    popup->setPosition(atPos(386, 397));
+    setScaledBy(*popup, 1);
+    popup->setOpacity(0);
+    levelPopup = popup.get();
+    addChild(popup, 4);
+
+    buildDoors();
+    buildSideColumn();
+
+    // Help button.
+    eng::Sprite* help = addHelpButton(1);
+    help->setPosition(atPos(881 + I5_Width, 715));
+    setUniformlyScaledBy(*help, 1);
+
+    buildNextButton();
+}
+
+void phase1::buildScenery() {
+    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
     // Sky and scenery.
     auto skySprite = eng::Sprite::create("p1_sky.png");
     skySprite->setPosition(atPos(512, 384));
@@ -146,7 +161,9 @@ void phase1::buildLayout() {
     addChild(raysSprite);
     rays->runAction(eng::Sequence::create({eng::DelayTime::create(1.5f), eng::ScaleTo::create(0, 1.0f)}));
     rays->runAction(eng::RepeatForever::create(eng::RotateBy::create(5.0f, 360)));
+}
 
+void phase1::buildMachine() {
     // The machine; its idle loop starts at once.
     auto machineNode = eng::SkeletonAnimation::createWithJsonFile("Machine.json", "Machine.atlas", 1);
     machineNode->setSkin("Idle");
@@ -163,7 +180,9 @@ void phase1::buildLayout() {
     puffSystem->setVisible(false);
     puff = puffSystem.get();
     addChild(puffSystem);
+}
 
+void phase1::buildScore() {
     // Score: caption, three boxes, three digits, the flying "+5".
     auto caption = eng::Label::create(TeskMultiLanguageString("Score"), "GROBOLD", 45);
     caption->setTextColor(eng::Color3B::WHITE);
@@ -193,23 +212,9 @@ void phase1::buildLayout() {
     plus->setPosition(atPos(512 - I5_Width, 1100));
     plusFive = plus.get();
     addChild(plus, 7);
+}
 
-    // Level popup.
-    auto popup = eng::Sprite::create("p1_next-level-popup.png");
-    popup->setPosition(atPos(386, 397));
-    setScaledBy(*popup, 1);
-    popup->setOpacity(0);
-    levelPopup = popup.get();
-    addChild(popup, 4);
-
-    buildDoors();
-    buildSideColumn();
-
-    // Help button.
-    eng::Sprite* help = addHelpButton(1);
-    help->setPosition(atPos(881 + I5_Width, 715));
-    setUniformlyScaledBy(*help, 1);
-
+void phase1::buildNextButton() {
     // NEXT button and its caption, shown at the end.
     auto next = eng::Sprite::create("Common_Next.png");
     next->setPosition(atPos(443, 448));
@@ -323,17 +328,17 @@ void phase1::background_create() {
     frameAfterLoading();
     if (auto* panel = settingPanel()) panel->setPosition(panel->getPositionX() - I5_Width, panel->getPositionY() - 50);
     setTouchEnabled(false);
-    scheduleOnce<&phase1::set_touch>(4.6f);
+    scheduleOnce<&phase1::set_touch>(kTouchesAfterStart);
     var_touch_case = eng::store().getIntegerForKey(kKeyVarTouchCase);
-    scheduleOnce<&phase1::first_vocal>(0.8f);
+    scheduleOnce<&phase1::first_vocal>(kInstructionsAfterStart);
 }
 
 void phase1::first_vocal() {
     voiceEffectId = eng::audio().playEffect(kInstructions);
     if (firstPrompt == 1) {
         firstPrompt = 0;
-        scheduleOnce<&phase1::random_sound_generate>(3.8f);
-        scheduleOnce<&phase1::panel_open_animation>(4.1f);
+        scheduleOnce<&phase1::random_sound_generate>(kFirstWordAfterInstructions);
+        scheduleOnce<&phase1::panel_open_animation>(kDoorsOpenAfterInstructions);
     }
 }
 
@@ -449,18 +454,18 @@ void phase1::SetFontSize() {
 }
 
 void phase1::get_load() {
-    scheduleOnce<&phase1::word_vocal>(1.0f);
-    schedule<&phase1::sound_play_continuous>(6.5f);
+    scheduleOnce<&phase1::word_vocal>(kTalkAfterDraw);
+    schedule<&phase1::sound_play_continuous>(kRepeatEvery);
 }
 
 void phase1::word_vocal() {
     talk_animation();
-    scheduleOnce<&phase1::play_sound>(0.5f);
+    scheduleOnce<&phase1::play_sound>(kWordAfterTalk);
 }
 
 void phase1::sound_play_continuous() {
     talk_animation();
-    scheduleOnce<&phase1::play_sound>(0.5f);
+    scheduleOnce<&phase1::play_sound>(kWordAfterTalk);
 }
 
 // The voice button, the help button and the machine can be tapped during the loading phase, before
@@ -507,8 +512,8 @@ void phase1::panel_close() {
 }
 
 void phase1::all_panel_close() {
-    scheduleOnce<&phase1::random_sound_generate>(1.4f);
-    scheduleOnce<&phase1::panel_open_animation>(2.5f);
+    scheduleOnce<&phase1::random_sound_generate>(kNextWordAfterClose);
+    scheduleOnce<&phase1::panel_open_animation>(kDoorsOpenAfterClose);
     for (int door = 1; door <= kDoors; ++door) {
         if (!doorInLevel(door)) continue;
         const uint8_t state = doorPanels[door - 1]->getOpacity();
@@ -535,7 +540,7 @@ void phase1::celebrate() {
         const float wait = static_cast<float>(3 - (k + 2) % 3) * 0.2f;
         sideBoxes[k - 1]->runAction(eng::Sequence::create({eng::DelayTime::create(wait), eng::ScaleTo::create(0.5f, 0)}));
     }
-    scheduleOnce<&phase1::level_complete_particle>(0.5f);
+    scheduleOnce<&phase1::level_complete_particle>(kCelebrationAfterDoors);
 }
 
 // --- answers ----------------------------------------------------------------------------------------
@@ -554,17 +559,17 @@ void phase1::rightAnswer(int door) {
     mark->setOpacity(255);
 
     setTouchEnabled(false);
-    scheduleOnce<&phase1::set_touch>(3.5f);
+    scheduleOnce<&phase1::set_touch>(kTouchPauseAfterRight);
 
     ++foundInLevel;
     if (rightWord >= 1 && rightWord < 99) used[rightWord] = 1;
     ++totalRight;
 
-    scheduleOnce<&phase1::level_complete_method>(0);
-    scheduleOnce<&phase1::side_panel_lable_change>(0);
-    scheduleOnce<&phase1::all_panel_close>(0.5f);
-    scheduleOnce<&phase1::sound_play_continuous>(0.01f);
-    scheduleOnce<&phase1::appreciation>(1.1f);
+    scheduleOnce<&phase1::level_complete_method>(kAtOnce);
+    scheduleOnce<&phase1::side_panel_lable_change>(kAtOnce);
+    scheduleOnce<&phase1::all_panel_close>(kDoorsCloseAfterRight);
+    scheduleOnce<&phase1::sound_play_continuous>(kRepeatAfterRight);
+    scheduleOnce<&phase1::appreciation>(kPraiseAfterRight);
 
     plusFive->setString("+5");
     plusFive->setFontSize(120);
@@ -579,8 +584,8 @@ void phase1::wrongAnswer(int door) {
     mark->setVisible(true);
     mark->setOpacity(255);
     doorPanels[door - 1]->setOpacity(kDoorTappedWrong);
-    scheduleOnce<&phase1::panel_close>(0.1f);
-    scheduleOnce<&phase1::wrong_appreciation>(0.01f);
+    scheduleOnce<&phase1::panel_close>(kDoorCloseAfterWrong);
+    scheduleOnce<&phase1::wrong_appreciation>(kCorrectionAfterWrong);
 }
 
 void phase1::appreciation() {
@@ -602,7 +607,7 @@ void phase1::incremntScore() {
     splitDigits(score, scoreDigits);
     particles->ResetParticle(false, scoreBoxes[1]->getPosition(), 0.002f);
     puff->setVisible(false);
-    scheduleOnce<&phase1::score_lable_change>(0.9f);
+    scheduleOnce<&phase1::score_lable_change>(kScoreTextAfterFlight);
 }
 
 void phase1::score_lable_change() {
@@ -626,7 +631,7 @@ void phase1::side_panel_lable_change() {
 void phase1::level_2_come() {
     levelPopup->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeIn::create(0.3f)}));
     setTouchEnabled(false);
-    scheduleOnce<&phase1::set_touch>(0.7f);
+    scheduleOnce<&phase1::set_touch>(kTouchPauseForLevel2);
     level = 2;
     eng::audio().playEffect("cheer claping.mp3");
     levelPopup->runAction(
@@ -657,7 +662,7 @@ void phase1::level_complete_particle() {
         shown->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f), opacityTo(255)}));
     nextButton->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 2.0f)})));
-    scheduleOnce<&phase1::set_touch>(0.5f);
+    scheduleOnce<&phase1::set_touch>(kTouchesAfterCelebration);
 }
 
 // --- the machine ------------------------------------------------------------------------------------
@@ -690,17 +695,17 @@ eng::Vec2 phase1::inDoorLayer(const eng::Touch* touch) const { return doorLayer-
 
 void phase1::voiceButtonTapped() {
     eng::audio().stopEffect(wordEffectId);
-    schedule<&phase1::sound_play_continuous>(6.0f);
+    schedule<&phase1::sound_play_continuous>(kRepeatAfterVoiceTap);
     voiceButton->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.3f, 1.3f), eng::ScaleTo::create(0.3f, 1.2f), eng::FadeTo::create(1.5f, 255)}));
     talk_animation();
-    scheduleOnce<&phase1::mike_sound_play>(0.5f);
+    scheduleOnce<&phase1::mike_sound_play>(kWordAfterTalk);
 }
 
 void phase1::helpButtonTapped() {
     eng::audio().stopEffect(wordEffectId);
     eng::audio().playEffect("tap button.mp3");
-    schedule<&phase1::sound_play_continuous>(5.0f);
+    schedule<&phase1::sound_play_continuous>(kRepeatAfterHelpTap);
     helpButton()->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.3f, 1.3f), eng::ScaleTo::create(0.3f, 1.0f), eng::FadeTo::create(3.0f, 255)}));
     first_vocal();
@@ -710,13 +715,13 @@ void phase1::machineTapped() {
     unschedule<&phase1::sound_play_continuous>();
     eng::audio().stopEffect(wordEffectId);
     tap_animation();
-    scheduleOnce<&phase1::play_sound>(1.8f);
+    scheduleOnce<&phase1::play_sound>(kWordAfterMachineTap);
     machineTapAllowed = 0;
-    scheduleOnce<&phase1::animation_manage_method>(3.5f);
+    scheduleOnce<&phase1::animation_manage_method>(kMachineFreeAfterTap);
     // Once the game is over the word is said once more, but its repetition does not start again:
     // it would go on under the celebration for as long as the screen stays.
     if (totalRight <= kWordsPerGame)
-        schedule<&phase1::sound_play_continuous>(8.0f);
+        schedule<&phase1::sound_play_continuous>(kRepeatAfterMachineTap);
 }
 
 void phase1::nextButtonTapped() {

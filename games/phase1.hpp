@@ -5,6 +5,16 @@
 // begins; after twelve the doors show praise stickers and a NEXT button starts a new game. A wrong
 // tap closes that door and plays a correction voice; it costs nothing. Nothing is stored.
 //
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// game starts at AfterLoading (background_create, kAfterLoadingDelay, 5.0 s); the instructions
+// kInstructionsAfterStart later (5.8 s); the first word is drawn kFirstWordAfterInstructions after
+// they begin (9.6 s), when touches come on too (kTouchesAfterStart), and the doors open
+// kDoorsOpenAfterInstructions after they begin (9.9 s). After each draw the machine talks
+// kTalkAfterDraw later and says the word kWordAfterTalk after that (11.1 s for the first word),
+// again every kRepeatEvery. A right tap closes the doors kDoorsCloseAfterRight later; the next word
+// is drawn kNextWordAfterClose after that (1.9 s after the tap) and the doors open
+// kDoorsOpenAfterClose after the closing (3.0 s after the tap).
+//
 // A door panel's opacity is its state: 255 open and answerable, 254 opening, 250 tapped wrong and
 // about to close, 249 closing, 0 closed.
 #pragma once
@@ -39,6 +49,41 @@ public:
     static constexpr uint8_t kDoorClosed = 0;
 
     static constexpr const char* kInstructions = "LISTEN TO THE WORD PROPERLY AND TAP ON IT .mp3";
+
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    // From AfterLoading:
+    static constexpr float kInstructionsAfterStart = 0.8f;
+    static constexpr float kTouchesAfterStart = 4.6f;
+    // From the instructions' start (the first time only):
+    static constexpr float kFirstWordAfterInstructions = 3.8f;
+    static constexpr float kDoorsOpenAfterInstructions = 4.1f;
+    // From a draw:
+    static constexpr float kTalkAfterDraw = 1.0f;
+    static constexpr float kWordAfterTalk = 0.5f;   // also after a voice-button tap
+    static constexpr float kRepeatEvery = 6.5f;     // the machine says the word again
+    // From a right tap:
+    static constexpr float kAtOnce = 0.0f;          // the next frame: the level check, the side column
+    static constexpr float kRepeatAfterRight = 0.01f;
+    static constexpr float kDoorsCloseAfterRight = 0.5f;
+    static constexpr float kPraiseAfterRight = 1.1f;
+    static constexpr float kTouchPauseAfterRight = 3.5f;
+    // From the doors' closing:
+    static constexpr float kNextWordAfterClose = 1.4f;
+    static constexpr float kDoorsOpenAfterClose = 2.5f;
+    // From a wrong tap:
+    static constexpr float kCorrectionAfterWrong = 0.01f;
+    static constexpr float kDoorCloseAfterWrong = 0.1f;
+    // The score, the levels and the end:
+    static constexpr float kScoreTextAfterFlight = 0.9f;
+    static constexpr float kTouchPauseForLevel2 = 0.7f;
+    static constexpr float kCelebrationAfterDoors = 0.5f;  // after the twelfth word's doors reopen
+    static constexpr float kTouchesAfterCelebration = 0.5f;
+    // The buttons and the machine:
+    static constexpr float kRepeatAfterVoiceTap = 6.0f;
+    static constexpr float kRepeatAfterHelpTap = 5.0f;
+    static constexpr float kWordAfterMachineTap = 1.8f;
+    static constexpr float kMachineFreeAfterTap = 3.5f;
+    static constexpr float kRepeatAfterMachineTap = 8.0f;
 
     phase1();
     static std::shared_ptr<eng::Scene> createScene();
@@ -146,7 +191,16 @@ public:
     ParticleSetup* particles = nullptr;  // part_call
 
 private:
+    // The whole scene, step by step in this order (nodes of one drawing order stack as they come).
     void buildLayout();
+    // The sky, the scenery, the drifting cloud, the sky particles and the light rays.
+    void buildScenery();
+    // The machine (its idle loop starts at once) and the puff over it.
+    void buildMachine();
+    // The score caption, boxes, digits and the flying "+5".
+    void buildScore();
+    // The NEXT button and its caption, shown at the end.
+    void buildNextButton();
     void buildDoors();
     void buildSideColumn();
     // Writes a word on door n (1..5) in the letter case; returns the text's byte length.

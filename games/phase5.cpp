@@ -24,6 +24,13 @@
 #include "words/WordDraws.hpp"
 #include "words/WordSelection.hpp"
 
+// The header's prose timeline.
+constexpr float kFirstWord = kAfterLoadingDelay + phase5::kInstructionsAfterStart + phase5::kFirstWordAfterInstructions;
+static_assert(sameTime(kAfterLoadingDelay + phase5::kInstructionsAfterStart, 5.1f));
+static_assert(sameTime(kFirstWord, 9.8f));
+static_assert(sameTime(kFirstWord + phase5::kWordShownAfterDraw + phase5::kWordHiddenAfterShown + phase5::kTouchesAfterHidden,
+                       14.8f));
+
 namespace {
 
 constexpr const char* kTag = "phase5";
@@ -111,7 +118,6 @@ std::shared_ptr<eng::Scene> phase5::createScene() { return eng::sceneWith<phase5
 std::shared_ptr<phase5> phase5::create() { return eng::createNode<phase5>(); }
 
 bool phase5::init() {
-    firstVocalPending = 1;
     eng::audio().stopAllEffects();
 
     particles = ParticleSetup::addTo(*this, &p5_part_call);
@@ -123,18 +129,10 @@ bool phase5::init() {
     GoogleAnalytics::sendScreen(frameSettings().screenName);
 
     setKeypadEnabled(false);
-    placedCount = -1;
-    selectedPiece = -1;
-    wordsDone = -1;
-    usedWord.fill(0);
-    score = 0;
-    scoreDigits.fill(0);
-    letterSoundReady = 1;
-    dogReady = 1;
 
     buildScene();
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
-    startPuppyMoves(1.0f);
+    startPuppyMoves(kDogMoveEvery);
 
     setTouchEnabled(false);
     scheduleAfterLoading<&phase5::background_create>();
@@ -154,8 +152,23 @@ void phase5::configurePanel() {
 }
 
 void phase5::buildScene() {
-    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
+    buildMachine();
+    buildWordWindow();
 
+    // The puppy and its shadow, mirrored.
+    const SkeletonPair dog = addPuppy(*this, {.at = atPos(1022, 181), .skin = "default"});
+    puppy = dog.body;
+    puppyShadow = dog.shadow;
+
+    buildPieces();
+    buildScore();
+    buildVoiceAndStars();
+    buildButtons();
+    buildCompletion();
+}
+
+void phase5::buildMachine() {
+    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
     // Background and machine panel.
     if (isIphone5) {
         auto back = eng::Sprite::create("p5_BG_Back_Part_iphone5.png");
@@ -212,7 +225,9 @@ void phase5::buildScene() {
         pipes[i] = pipe.get();
         addChild(pipe, pipeZ[i]);
     }
+}
 
+void phase5::buildWordWindow() {
     // The word window with its liquid and the word.
     auto liquid = eng::Sprite::create("p5_Liqude_Animation_1.png");
     liquid->setPosition(atPos(554, 602));
@@ -251,12 +266,9 @@ void phase5::buildScene() {
     food->setOpacity(0);
     dogFood = food.get();
     addChild(food, 10);
+}
 
-    // The puppy and its shadow, mirrored.
-    const SkeletonPair dog = addPuppy(*this, {.at = atPos(1022, 181), .skin = "default"});
-    puppy = dog.body;
-    puppyShadow = dog.shadow;
-
+void phase5::buildPieces() {
     // Letter pieces, each with its letter, and the target pipes, all out of sight.
     for (int i = 0; i < kPieces; ++i) {
         auto piece = eng::Sprite::create("p5_Pipe_On_Panel.png");
@@ -280,7 +292,9 @@ void phase5::buildScene() {
         pieceLetters[i] = letter.get();
         pieces[i]->addChild(letter, 7);
     }
+}
 
+void phase5::buildScore() {
     // Score: three boxes, the digits, the flying "+5" and the caption.
     const float boxX[3] = {27, 71, 115};
     for (int i = 0; i < 3; ++i) {
@@ -314,7 +328,9 @@ void phase5::buildScene() {
     setScaledBy(*caption, 1);
     scoreCaption = caption.get();
     addChild(caption, 7);
+}
 
+void phase5::buildVoiceAndStars() {
     // Voice button.
     auto voice = eng::Sprite::create("Voice_Buttons.png");
     voice->setPosition(atPos(974 + I5_Width, 83));
@@ -332,7 +348,9 @@ void phase5::buildScene() {
         stars[i] = star.get();
         addChild(star, 5);
     }
+}
 
+void phase5::buildButtons() {
     // Back (home) and help buttons.
     eng::Sprite* home = addHomeButton(1000);
     home->setPosition(atPos(40 - I5_Width, 665));
@@ -348,7 +366,9 @@ void phase5::buildScene() {
     hand->setOpacity(0);
     hintHand = hand.get();
     addChild(hand, 20);
+}
 
+void phase5::buildCompletion() {
     // The completion popup, hidden by scale 0.
     auto popup = eng::Layer::create();
     popup->setPosition(0, 0);
@@ -391,14 +411,14 @@ void phase5::buildScene() {
 void phase5::background_create() {
     frameAfterLoading();
     if (SettingPanel* panel = settingPanel()) panel->setPositionX(panel->getPositionX() - I5_Width);
-    scheduleOnce<&phase5::first_vocal>(0.1f);
+    scheduleOnce<&phase5::first_vocal>(kInstructionsAfterStart);
 }
 
 void phase5::first_vocal() {
     eng::audio().playEffect(kInstructions, false);
     if (firstVocalPending == 1) {
         firstVocalPending = 0;
-        scheduleOnce<&phase5::generate_lable>(4.7f);
+        scheduleOnce<&phase5::generate_lable>(kFirstWordAfterInstructions);
     }
 }
 
@@ -510,7 +530,7 @@ void phase5::generate_lable() {
     hintHand->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::MoveTo::create(1.0f, slotPos[0]), eng::Place::create(start)})));
 
-    scheduleOnce<&phase5::main_lable_show>(0.5f);
+    scheduleOnce<&phase5::main_lable_show>(kWordShownAfterDraw);
 }
 
 void phase5::pipe_scale_and_pos() {
@@ -553,13 +573,13 @@ void phase5::main_lable_show() {
     wordLabel->runAction(eng::Sequence::create(
         {eng::FadeTo::create(0.5f, 255), eng::DelayTime::create(2.1f), eng::FadeTo::create(0.5f, 0)}));
     wordSoundId = eng::audio().playEffect(currentWordSound(), false);
-    scheduleOnce<&phase5::main_lable_hide>(3.0f);
+    scheduleOnce<&phase5::main_lable_hide>(kWordHiddenAfterShown);
 }
 
 void phase5::main_lable_hide() {
     pipes[1]->setOpacity(0);
     windowLiquid->setOpacity(0);
-    scheduleOnce<&phase5::set_touch>(1.5f);
+    scheduleOnce<&phase5::set_touch>(kTouchesAfterHidden);
 }
 
 void phase5::set_touch() { setTouchEnabled(true); }
@@ -645,10 +665,10 @@ void phase5::pieceTouched(int piece) {
     hintHand->setVisible(false);
     hintHand->setPosition(kOutOfSight);
 
-    // At most one letter sound per half second.
+    // At most one letter sound in kLetterSoundEvery.
     if (letterSoundReady != 1) return;
     letterSoundReady = 0;
-    scheduleOnce<&phase5::word_sound_method>(0.5f);
+    scheduleOnce<&phase5::word_sound_method>(kLetterSoundEvery);
     eng::audio().playEffect(letterSound(piece), false);
 }
 
@@ -685,8 +705,8 @@ void phase5::placePiece(int s, int i) {
     reorderChild(piece, target->getLocalZOrder());
     placedCount += 1;
     particles->ResetParticle(false, {target->getPositionX(), target->getPositionY() + 30 * POSY()}, 0.002f);
-    scheduleOnce<&phase5::appreciation>(0.05f);
-    scheduleOnce<&phase5::generate_lable_method_call>(0.5f);
+    scheduleOnce<&phase5::appreciation>(kPraiseAfterPlace);
+    scheduleOnce<&phase5::generate_lable_method_call>(kWordCheckAfterPlace);
     usedWord[static_cast<size_t>(wordIndex)] = 1;
     if (wordLength == 1) {
         // The piece goes; its letter stays, at the target.
@@ -748,7 +768,7 @@ void phase5::generate_lable_method_call() {
 
     placedCount = -1;
     setTouchEnabled(false);
-    scheduleOnce<&phase5::liquid_animation1>(1.0f);
+    scheduleOnce<&phase5::liquid_animation1>(kMachineAfterWord);
 }
 
 void phase5::incremntScore() {
@@ -756,7 +776,7 @@ void phase5::incremntScore() {
                          eng::MoveTo::create(0.6f, atPos(104, 740 + I5_Height)), atPos(385, 1100 + I5_Height));
     score += 5;
     splitDigits(score, scoreDigits);
-    scheduleOnce<&phase5::score_lable_change>(0.9f);
+    scheduleOnce<&phase5::score_lable_change>(kScoreTextAfterFlight);
 }
 
 void phase5::score_lable_change() {
@@ -873,5 +893,5 @@ void phase5::DogRndAnimation() {
 
 void phase5::puppyTapped() {
     dogReady = 0;
-    tapPuppy<&phase5::DogRndAnimation, &phase5::dog_anim_manage_method>(*this, {puppy, puppyShadow}, 1, 2.0f);
+    tapPuppy<&phase5::DogRndAnimation, &phase5::dog_anim_manage_method>(*this, {puppy, puppyShadow}, 1, kDogMoveAfterTap);
 }

@@ -7,6 +7,15 @@
 // tenth word a completion popup offers a new game. A puppy idles in the lower right corner and
 // reacts when tapped.
 //
+// Timeline from the scene's start (the times are the constants of the class, in this order): the
+// puppy moves every kDogMoveEvery; the game starts at AfterLoading (background_create,
+// kAfterLoadingDelay, 5.0 s) with the instructions kInstructionsAfterStart later (5.1 s); the first
+// word is drawn kFirstWordAfterInstructions after them (9.8 s). A word shows in the window
+// kWordShownAfterDraw after its draw, hides kWordHiddenAfterShown later, and the pieces take touches
+// kTouchesAfterHidden after that (14.8 s for the first word). A placed piece is praised
+// kPraiseAfterPlace later and the word checked kWordCheckAfterPlace later; a finished word runs the
+// machine kMachineAfterWord after the check.
+//
 // The game always works on the English word texts and recordings, whatever the active language;
 // the letter-case style and the capital-letter sounds apply only while the language is English.
 #pragma once
@@ -33,6 +42,20 @@ public:
     static constexpr int kPieces = 10;
     static constexpr int kLongestWord = 9;
     static constexpr int kWordsPerGame = 10;
+
+    // --- the timeline (seconds), in its order ---------------------------------------------------------
+    static constexpr float kDogMoveEvery = 1.0f;               // from creation
+    static constexpr float kInstructionsAfterStart = 0.1f;     // from AfterLoading
+    static constexpr float kFirstWordAfterInstructions = 4.7f;
+    static constexpr float kWordShownAfterDraw = 0.5f;
+    static constexpr float kWordHiddenAfterShown = 3.0f;
+    static constexpr float kTouchesAfterHidden = 1.5f;
+    static constexpr float kLetterSoundEvery = 0.5f;           // at most one letter sound
+    static constexpr float kPraiseAfterPlace = 0.05f;
+    static constexpr float kWordCheckAfterPlace = 0.5f;
+    static constexpr float kMachineAfterWord = 1.0f;           // after the check of a finished word
+    static constexpr float kScoreTextAfterFlight = 0.9f;
+    static constexpr float kDogMoveAfterTap = 2.0f;            // the puppy's moves, once tapped
 
     phase5();
     static std::shared_ptr<eng::Scene> createScene();
@@ -137,7 +160,22 @@ public:
     ParticleSetup* particles = nullptr;
 
 private:
+    // The whole scene, step by step in this order (nodes of one drawing order stack as they come).
     void buildScene();
+    // The background, the machine panel, its gears and pipes 1..5.
+    void buildMachine();
+    // The word window with its liquid and word, the pipe and outlet liquid, the dog food.
+    void buildWordWindow();
+    // The letter pieces with their letters and the target pipes, out of sight.
+    void buildPieces();
+    // The score boxes, digits, the flying "+5" and the caption.
+    void buildScore();
+    // The voice button and the ten stars.
+    void buildVoiceAndStars();
+    // The home and help buttons and the hint hand.
+    void buildButtons();
+    // The completion popup and the NEXT button, hidden.
+    void buildCompletion();
     void configurePanel();
     // The word of a new round: type, index and text, as fitted to the pieces.
     void drawWord();

@@ -38,6 +38,11 @@ eng::ActionPtr pulsing() {
         0.6f);
 }
 
+// "at (x + I5_Width, y)" (sign +1) or "at (x - I5_Width, y)" (sign -1): the shift is added after scaling.
+eng::Vec2 atShifted(float x, float y, float sign) {
+    return eng::Vec2(POSX() * x + sign * static_cast<float>(I5_Width), POSY() * y);
+}
+
 }  // namespace
 
 std::shared_ptr<eng::Scene> Player_Selection_View::createScene() { return eng::sceneWith<Player_Selection_View>(); }
@@ -47,11 +52,6 @@ std::shared_ptr<Player_Selection_View> Player_Selection_View::create() {
 }
 
 bool Player_Selection_View::init() {
-    const eng::Size W = My_ScreenSize;
-    const float shift = static_cast<float>(I5_Width);
-    // "x + I5_Width": the shift is added after scaling.
-    auto atShifted = [shift](float x, float y, float sign) { return eng::Vec2(POSX() * x + sign * shift, POSY() * y); };
-
     // 1, 2.
     Allowmul = false;
     beginScreen(*this, "Lumirrow_Player_Selection_View");
@@ -63,6 +63,23 @@ bool Player_Selection_View::init() {
                                           .wideBackground = "Player_Selection_BG_iphone.png",
                                           .panel = &selssetting});
 
+    // 7..9.
+    buildGears();
+    buildNameBoxes();
+    buildTitle();
+    buildButtons();
+
+    // 10.
+    startViewShrink();
+
+    // 11.
+    scheduleOnce<&Player_Selection_View::CreatEditBox>(3.0f);
+    scheduleOnce<&Player_Selection_View::AfterLoading>(5.0f);
+    return true;
+}
+
+void Player_Selection_View::buildGears() {
+    const eng::Size W = My_ScreenSize;
     // 7. Back gears: created, placed, set turning.
     for (auto& gear : backGears_) {
         auto sprite = eng::Sprite::create("Player_Selection_BG_Gear.png");
@@ -137,7 +154,9 @@ bool Player_Selection_View::init() {
     setUniformlyScaledBy(*frontGears_[5], 0.6f);
     for (int n = 0; n < 6; ++n) frontGears_[n]->runAction(turning(4.0f, n < 2 ? -360 : 360));
     for (int n = 0; n < 6; ++n) frontGears_[n]->runAction(turning(3.0f, n < 2 ? -360 : 360));
+}
 
+void Player_Selection_View::buildNameBoxes() {
     // Name-box pictures, character panels, edit icons, characters.
     constexpr eng::Vec2 kNameBox[2] = {{291, 213}, {707, 213}};
     constexpr eng::Vec2 kPanel[2] = {{290, 400}, {705, 400}};
@@ -173,7 +192,9 @@ bool Player_Selection_View::init() {
         characters_[k] = sprite.get();
         addChild(sprite);
     }
+}
 
+void Player_Selection_View::buildTitle() {
     // 8. The title, twice: a coloured copy under a white one 5 units higher.
     const std::string title = TeskMultiLanguageString("Select a Character");
     auto labelA = eng::Label::create(title, "Debussy", 60);
@@ -191,7 +212,9 @@ bool Player_Selection_View::init() {
     addChild(labelB);
     titleB_->runAction(pulsing());
     titleA_->runAction(pulsing());
+}
 
+void Player_Selection_View::buildButtons() {
     // 9. Home and language buttons.
     auto home = eng::Sprite::create("home.png");
     home->setPosition(atShifted(60, 700, -1));
@@ -203,14 +226,6 @@ bool Player_Selection_View::init() {
     setUniformlyScaledBy(*language, isIphone5 ? 1.35f : 1.15f);
     languageButton_ = language.get();
     addChild(language);
-
-    // 10.
-    startViewShrink();
-
-    // 11.
-    scheduleOnce<&Player_Selection_View::CreatEditBox>(3.0f);
-    scheduleOnce<&Player_Selection_View::AfterLoading>(5.0f);
-    return true;
 }
 
 void Player_Selection_View::CreatEditBox() {

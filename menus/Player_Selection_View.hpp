@@ -61,6 +61,15 @@ public:
     eng::Label* titleB() const { return titleB_; }
 
 private:
+    // The steps of init(), in this order.
+    // 7. The back, middle and front gears, set turning, and the front part.
+    void buildGears();
+    // The name-box pictures, the character panels, the edit icons and the characters.
+    void buildNameBoxes();
+    // 8. The title, twice: a coloured copy under a white one.
+    void buildTitle();
+    // 9. The home and language buttons.
+    void buildButtons();
     // While the language popup is open the name boxes take no touches, so the popup's rows that
     // lie over them can be dragged and chosen.
     void keepNameBoxesUnderThePopup();
