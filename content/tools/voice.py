@@ -17,8 +17,8 @@ import ctypes
 import math
 import os
 
-RATE = 22050  # output sample rate of every recording
-BITRATE = 48  # kbit/s, mono
+RATE = 16000  # output sample rate of every recording (speech needs no more; flite speaks at 16 kHz)
+BITRATE = 40  # kbit/s, mono
 
 # espeak-ng's pace in words a minute: words a young child can follow, phrases a little quicker.
 ESPEAK_RATE = {"word": 130, "letter": 130, "capital": 130, "phrase": 140}
