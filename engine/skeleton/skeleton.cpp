@@ -160,40 +160,39 @@ bool Skeleton::setSkin(const std::string& name) {
         if (!s) return false;
     }
     skin_ = s;
-    auto listed = [](const std::vector<int>* list, int i) {
-        return list && std::find(list->begin(), list->end(), i) != list->end();
+    // Listed by the skin or by the default skin.
+    const Skin* def = data_->defaultSkin();
+    auto listed = [&](std::vector<int> Skin::*list, int i) {
+        for (const Skin* k : {s, def})
+            if (k && std::find((k->*list).begin(), (k->*list).end(), i) != (k->*list).end()) return true;
+        return false;
     };
     // Skin bones are active while the skin (or the default skin) lists them, and their children
     // only while they are.
-    const Skin* def = data_->defaultSkin();
     for (size_t i = 0; i < bones_.size(); ++i) {
         const BoneData& d = data_->bones[i];
-        bool on = !d.skinRequired || listed(s ? &s->bones : nullptr, int(i)) || listed(def ? &def->bones : nullptr, int(i));
+        bool on = !d.skinRequired || listed(&Skin::bones, int(i));
         if (d.parent >= 0 && !bones_[d.parent].active) on = false;
         bones_[i].active = on;
     }
-    auto bonesOn = [this](const std::vector<int>& bones, int target) {
-        for (int b : bones)
+    // A constraint is active while its skin condition holds and all its bones (and target) are.
+    auto active = [&](const ConstraintData& c, std::vector<int> Skin::*list, size_t index, int target) {
+        if (c.skinRequired && !listed(list, int(index))) return false;
+        for (int b : c.bones)
             if (!bones_[b].active) return false;
         return target < 0 || bones_[target].active;
     };
     for (size_t i = 0; i < ik_.size(); ++i) {
         const auto& d = data_->ikConstraints[i];
-        bool inSkin = !d.skinRequired || listed(s ? &s->ikConstraints : nullptr, int(i)) ||
-                      listed(def ? &def->ikConstraints : nullptr, int(i));
-        ik_[i].active = inSkin && bonesOn(d.bones, d.target);
+        ik_[i].active = active(d, &Skin::ikConstraints, i, d.target);
     }
     for (size_t i = 0; i < transform_.size(); ++i) {
         const auto& d = data_->transformConstraints[i];
-        bool inSkin = !d.skinRequired || listed(s ? &s->transformConstraints : nullptr, int(i)) ||
-                      listed(def ? &def->transformConstraints : nullptr, int(i));
-        transform_[i].active = inSkin && bonesOn(d.bones, d.target);
+        transform_[i].active = active(d, &Skin::transformConstraints, i, d.target);
     }
     for (size_t i = 0; i < path_.size(); ++i) {
         const auto& d = data_->pathConstraints[i];
-        bool inSkin = !d.skinRequired || listed(s ? &s->pathConstraints : nullptr, int(i)) ||
-                      listed(def ? &def->pathConstraints : nullptr, int(i));
-        path_[i].active = inSkin && bonesOn(d.bones, data_->slots[d.targetSlot].bone);
+        path_[i].active = active(d, &Skin::pathConstraints, i, data_->slots[d.targetSlot].bone);
     }
     for (size_t i = 0; i < slots_.size(); ++i) setAttachment(static_cast<int>(i), slots_[i].attachmentName);
     return true;

@@ -1,5 +1,5 @@
-// Skeleton data as skeleton editors export it (JSON of versions 3.8 and 4.x): bones with their inheritance, slots in setup draw order with their light
-// and dark colours, IK, transform and path constraints, skins (the older object form and the array
+// Skeleton data as skeleton editors export it (JSON of versions 3.8 and 4.x): bones with their
+// inheritance, slots in setup draw order with their light and dark colours, IK, transform and path constraints, skins (the older object form and the array
 // form), attachments (regions, meshes with or without weights, linked meshes, bounding boxes,
 // paths, points, clipping polygons, image sequences on regions and meshes), events, and animations
 // with bone, slot, constraint, deform, sequence, draw-order and event keys. Stateless: any number
@@ -111,11 +111,17 @@ struct Skin {
     const Attachment* find(int slot, const std::string& name) const;
 };
 
-struct IkConstraintData {
+// What every constraint has: its name, its place in the order the constraints apply, whether only
+// a skin that lists it makes it active, and the bones it changes.
+struct ConstraintData {
     std::string name;
     int order = 0;
     bool skinRequired = false;
-    std::vector<int> bones;  // one bone, or a parent and its child
+    std::vector<int> bones;
+};
+
+struct IkConstraintData : ConstraintData {
+    // bones: one bone, or a parent and its child
     int target = 0;
     float mix = 1;        // 0: the animated rotation, 1: the bone points at (reaches) the target
     float softness = 0;   // two bones: how far before full reach the arm begins to slow
@@ -125,11 +131,7 @@ struct IkConstraintData {
     bool uniform = false;   // one bone: compress and stretch scale y as well
 };
 
-struct TransformConstraintData {
-    std::string name;
-    int order = 0;
-    bool skinRequired = false;
-    std::vector<int> bones;
+struct TransformConstraintData : ConstraintData {
     int target = 0;
     float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
     // Mixes in the order rotate, x, y, scale x, scale y, shear y.
@@ -142,11 +144,7 @@ enum class PathPositionMode { Fixed, Percent };
 enum class PathSpacingMode { Length, Fixed, Percent, Proportional };
 enum class PathRotateMode { Tangent, Chain, ChainScale };
 
-struct PathConstraintData {
-    std::string name;
-    int order = 0;
-    bool skinRequired = false;
-    std::vector<int> bones;
+struct PathConstraintData : ConstraintData {
     int targetSlot = 0;  // the slot whose path attachment the bones follow
     PathPositionMode positionMode = PathPositionMode::Percent;
     PathSpacingMode spacingMode = PathSpacingMode::Length;

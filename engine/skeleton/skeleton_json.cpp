@@ -391,13 +391,17 @@ struct Parser {
 
     // --- constraints ---------------------------------------------------------------------------------
 
-    bool readBoneList(const json& c, std::vector<int>& bones) {
+    // The fields every constraint has; false when its bones are missing or unknown.
+    bool readConstraint(const json& c, ConstraintData& out) {
+        out.name = str(c, "name");
+        out.order = integer(c, "order", 0);
+        out.skinRequired = boolean(c, "skin", false);
         const json* b = member(c, "bones");
         if (!b || !b->is_array() || b->empty()) return false;
         for (const json& n : *b) {
             int i = n.is_string() ? d.findBone(n.get<std::string>()) : -1;
             if (i < 0) return false;
-            bones.push_back(i);
+            out.bones.push_back(i);
         }
         return true;
     }
@@ -406,11 +410,8 @@ struct Parser {
         if (const json* iks = member(root, "ik"); iks && iks->is_array()) {
             for (const json& c : *iks) {
                 IkConstraintData ik;
-                ik.name = str(c, "name");
-                ik.order = integer(c, "order", 0);
-                ik.skinRequired = boolean(c, "skin", false);
                 ik.target = d.findBone(str(c, "target"));
-                if (!readBoneList(c, ik.bones) || ik.bones.size() > 2 || ik.target < 0) {
+                if (!readConstraint(c, ik) || ik.bones.size() > 2 || ik.target < 0) {
                     unsupported("malformed IK constraint");
                     continue;
                 }
@@ -427,11 +428,8 @@ struct Parser {
         if (const json* ts = member(root, "transform"); ts && ts->is_array()) {
             for (const json& c : *ts) {
                 TransformConstraintData t;
-                t.name = str(c, "name");
-                t.order = integer(c, "order", 0);
-                t.skinRequired = boolean(c, "skin", false);
                 t.target = d.findBone(str(c, "target"));
-                if (!readBoneList(c, t.bones) || t.target < 0) {
+                if (!readConstraint(c, t) || t.target < 0) {
                     unsupported("malformed transform constraint");
                     continue;
                 }
@@ -450,11 +448,8 @@ struct Parser {
         if (const json* ps = member(root, "path"); ps && ps->is_array()) {
             for (const json& c : *ps) {
                 PathConstraintData p;
-                p.name = str(c, "name");
-                p.order = integer(c, "order", 0);
-                p.skinRequired = boolean(c, "skin", false);
                 p.targetSlot = d.findSlot(str(c, "target"));
-                if (!readBoneList(c, p.bones) || p.targetSlot < 0) {
+                if (!readConstraint(c, p) || p.targetSlot < 0) {
                     unsupported("malformed path constraint");
                     continue;
                 }

@@ -300,6 +300,29 @@ TEST(SkeletonConstraints, TransformAndPathConstraints) {
     }
 }
 
+TEST(SkeletonConstraints, SkinBonesAndConstraintsActOnlyInTheirSkin) {
+    // "cape" (and its child) and the IK "lift" belong to the skin "hero".
+    auto d = std::make_shared<SkeletonData>();
+    ASSERT_TRUE(parseSkeletonJson(R"({"skeleton":{"spine":"4.2.22"},
+      "bones":[{"name":"root"},{"name":"arm","parent":"root","length":10},{"name":"goal","parent":"root","y":10},
+               {"name":"cape","parent":"root","skin":true},{"name":"hem","parent":"cape"}],
+      "ik":[{"name":"lift","bones":["arm"],"target":"goal","skin":true}],
+      "skins":[{"name":"default"},{"name":"hero","bones":["cape"],"ik":["lift"]}]})",
+                                  *d));
+    Skeleton s(d);
+    auto active = [&](const char* bone) { return s.findBone(bone)->active; };
+    EXPECT_FALSE(active("cape"));
+    EXPECT_FALSE(active("hem"));
+    EXPECT_FALSE(s.ikConstraints()[0].active);
+    pose(s, "", 0);
+    EXPECT_NEAR(worldRotation(*s.findBone("arm")), 0, 1e-4);
+    ASSERT_TRUE(s.setSkin("hero"));
+    EXPECT_TRUE(active("cape"));
+    EXPECT_TRUE(active("hem"));
+    pose(s, "", 0);
+    EXPECT_NEAR(worldRotation(*s.findBone("arm")), 90, 1e-3);  // lifted to the goal above it
+}
+
 TEST(SkeletonCheck, NamesWhatCannotBeShown) {
     Atlas atlas = featuresAtlas();
     auto unshown = describeUnshown(*load("unshown.json"), atlas);
