@@ -3,7 +3,7 @@
 
 #include "engine/engine.hpp"
 #include "tests/support/harness.hpp"
-#include "words/Setting_Screen.hpp"
+#include "menus/Setting_Screen.hpp"
 
 namespace {
 

@@ -19,20 +19,57 @@ elseif(LUMIRROW_SANITIZE STREQUAL "thread")
   target_link_options(lumirrow_options INTERFACE -fsanitize=thread)
 endif()
 
-# lumirrow_module(name DEPS ...): a static library of every .cpp in the calling folder
-# (sub-folders included), with the repository root as include root.
+# The layers of the game, lowest first, and the layers each may include besides itself. A layer's
+# library is compiled against a view of the source tree that holds only those folders, so a
+# wrong-way include ("menus/..." in words/) is a missing file and fails the build. app/, tests/ and
+# bench/ sit on top and see the whole tree.
+set(LUMIRROW_LAYERS engine bridge shell words effects progress menus games)
+set(LUMIRROW_LAYER_USES_engine)
+set(LUMIRROW_LAYER_USES_bridge engine)
+set(LUMIRROW_LAYER_USES_shell engine bridge)
+set(LUMIRROW_LAYER_USES_words engine bridge shell)
+set(LUMIRROW_LAYER_USES_effects engine bridge shell)
+# progress/ (the learning record) uses shell; menus and games use it.
+set(LUMIRROW_LAYER_USES_progress engine bridge shell)
+set(LUMIRROW_LAYER_USES_menus engine bridge shell words effects progress)
+set(LUMIRROW_LAYER_USES_games engine bridge shell words effects progress menus)
+
+# lumirrow_layer_view(layer out): makes <build>/layers/<layer>/ with a link to each folder the
+# layer may include (itself too) and names it in `out`.
+function(lumirrow_layer_view layer out)
+  if(NOT layer IN_LIST LUMIRROW_LAYERS)
+    message(FATAL_ERROR "${layer} is not a layer; add it to LUMIRROW_LAYERS with the layers it uses")
+  endif()
+  set(view ${CMAKE_BINARY_DIR}/layers/${layer})
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(used ${LUMIRROW_LAYER_USES_${layer}} ${layer})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${used})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${used} ${view}/${used} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${view} PARENT_SCOPE)
+endfunction()
+
+# lumirrow_module(name LAYER layer DEPS ...): a static library of every .cpp in the calling folder
+# (sub-folders included), compiled against the layer's view of the tree. Its users reach its
+# headers through their own view (a higher layer) or the whole tree (app, tests, bench).
 function(lumirrow_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "LAYER" "DEPS" ${ARGN})
+  if(NOT M_LAYER)
+    message(FATAL_ERROR "lumirrow_module(${name}) needs its LAYER")
+  endif()
+  lumirrow_layer_view(${M_LAYER} view)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PRIVATE ${view})
     target_link_libraries(${name} PUBLIC lumirrow_options ${M_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE lumirrow_options ${M_DEPS})
   endif()
+  set_target_properties(${name} PROPERTIES LUMIRROW_LAYER ${M_LAYER})
 endfunction()
 
 # lumirrow_test_suite(name DEPS ...): one GoogleTest program from every .cpp in the calling folder.

@@ -11,7 +11,7 @@
 #include "menus/Main_Screen.hpp"
 #include "menus/Player_Selection_View.hpp"
 #include "shell/ScreenDirectory.hpp"
-#include "words/Setting_Screen.hpp"
+#include "menus/Setting_Screen.hpp"
 
 void registerLumirrowScreens() {
     // Each screen adds itself here as it is built.

@@ -5,7 +5,7 @@
 #include "engine/engine.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/screenshots.hpp"
-#include "words/Setting_Screen.hpp"
+#include "menus/Setting_Screen.hpp"
 
 TEST(SettingScreenScreenshots, PagesAndThePopup) {
     harness::Harness h({.screenshots = true});

@@ -1,4 +1,4 @@
-#include "words/Setting_Screen.hpp"
+#include "menus/Setting_Screen.hpp"
 
 #include "bridge/GoogleAnalytics.hpp"
 #include "bridge/demoClass.hpp"
@@ -112,6 +112,47 @@ bool Setting_Screen::init() {
     store().flush();
 
     // 7. Player switcher, top bar, tabs, case panel.
+    buildTopBar();
+
+    // 8. The stored player state.
+    var_touch = store().getIntegerForKey(kKeyVarTouch);
+    var_touch_case = store().getIntegerForKey(kKeyVarTouchCase);
+    lblvalue = storedPlayerSlot();
+    Player1 = store().getStringForKey(kKeyPlayer1);
+    Player2 = store().getStringForKey(kKeyPlayer2);
+
+    // 9. The case knob: in English at the stored style (a style it has no place for leaves it at the
+    // layer's origin), elsewhere out of sight.
+    const bool english = LanguageID == kEnglish;
+    auto knob = Sprite::create("Setting_Front_Button.png");
+    if (english) {
+        if (var_touch_case == 20) knob->setPosition(atPos(980, 39));
+        else if (var_touch_case == 30) knob->setPosition(atPos(843, 39));
+        else if (var_touch_case == 40) knob->setPosition(atPos(709, 39));
+    } else {
+        knob->setPosition(kOutOfSight);
+    }
+    setScaledBy(*knob, 1);
+    addChild(knob);
+    caseKnob = knob.get();
+
+    // 10. Sound switches, the five bottom labels, the name label.
+    buildBottomBar();
+
+    // 11. One page of word buttons per type; pages 2..6 out of sight.
+    for (int t = 1; t <= kWordTypeCount; ++t) buildPage(t);
+
+    // 12. The popup's picture, message and close button.
+    buildPopupContent();
+
+    // 13. The back key from 3.0 s on; the view shrink.
+    scheduleOnce<&Setting_Screen::keyPadTouch>(3.0f);
+    startViewShrink();
+    return true;
+
+}
+
+void Setting_Screen::buildTopBar() {
     const float I5 = float(I5_Width);
     auto left = Sprite::create("Setting_NextPrev_Buttons.png");
     left->setFlippedX(true);
@@ -210,29 +251,11 @@ bool Setting_Screen::init() {
     setScaledBy(*panel, 1);
     addChild(panel);
     casePanel = panel.get();
+}
 
-    // 8. The stored player state.
-    var_touch = store().getIntegerForKey(kKeyVarTouch);
-    var_touch_case = store().getIntegerForKey(kKeyVarTouchCase);
-    lblvalue = storedPlayerSlot();
-    Player1 = store().getStringForKey(kKeyPlayer1);
-    Player2 = store().getStringForKey(kKeyPlayer2);
-
-    // 9. The case knob: in English at the stored style (a style it has no place for leaves it at the
-    // layer's origin), elsewhere out of sight.
-    auto knob = Sprite::create("Setting_Front_Button.png");
-    if (english) {
-        if (var_touch_case == 20) knob->setPosition(atPos(980, 39));
-        else if (var_touch_case == 30) knob->setPosition(atPos(843, 39));
-        else if (var_touch_case == 40) knob->setPosition(atPos(709, 39));
-    } else {
-        knob->setPosition(kOutOfSight);
-    }
-    setScaledBy(*knob, 1);
-    addChild(knob);
-    caseKnob = knob.get();
-
-    // 10. Sound switches, the five bottom labels, the name label.
+void Setting_Screen::buildBottomBar() {
+    const float I5 = float(I5_Width);
+    const bool english = LanguageID == kEnglish;
     auto music = Sprite::create(isBackground_SoundOn == 1 ? "Setting_Sound_Buttons_On.png" : "Setting_Sound_Buttons_Off.png");
     music->setPosition(atPos(100 - I5, 42));
     setScaledBy(*music, 1);
@@ -276,11 +299,10 @@ bool Setting_Screen::init() {
     addChild(name);
     nameLabel = name.get();
     showSlotName();
+}
 
-    // 11. One page of word buttons per type; pages 2..6 out of sight.
-    for (int t = 1; t <= kWordTypeCount; ++t) buildPage(t);
-
-    // 12. The popup's picture, message and close button.
+void Setting_Screen::buildPopupContent() {
+    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
     auto picture = Sprite::create("Popup_Group.png");
     picture->setPosition(W / 2, H / 2);
     setUniformlyScaledBy(*picture, 1);
@@ -303,11 +325,6 @@ bool Setting_Screen::init() {
     setUniformlyScaledBy(*close, 1);
     popupLayer_->addChild(close);
     closeButton = close.get();
-
-    // 13. The back key from 3.0 s on; the view shrink.
-    scheduleOnce<&Setting_Screen::keyPadTouch>(3.0f);
-    startViewShrink();
-    return true;
 }
 
 void Setting_Screen::buildPage(int type) {

@@ -10,7 +10,7 @@
 #include "shell/ScreenDirectory.hpp"
 #include "tests/support/harness.hpp"
 #include "games/FleshCard.hpp"
-#include "words/Setting_Screen.hpp"
+#include "menus/Setting_Screen.hpp"
 #include "words/WordCatalogue.hpp"
 #include "words/WordSelection.hpp"
 

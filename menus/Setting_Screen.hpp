@@ -66,6 +66,13 @@ public:
     eng::Sprite* closeButton = nullptr;
 
 private:
+    // Steps of init(), in its order.
+    // 7. The player switcher, the top bar, the tabs and the case panel.
+    void buildTopBar();
+    // 10. The sound switches, the five bottom labels and the name label.
+    void buildBottomBar();
+    // 12. The popup's picture, message and close button.
+    void buildPopupContent();
     eng::Vec2 touchPoint(const eng::Touch* touch) const;
     void buildPage(int type);
     bool wordHit(int type, eng::Sprite* button, eng::Vec2 p) const;
