@@ -66,7 +66,6 @@ public:
     const Skeleton& getSkeleton() const { return *skeleton_; }
     AnimationState& getState() { return state_; }
     const std::string& getJsonFile() const { return jsonFile_; }
-    const Atlas* getAtlas() const { return atlas_.get(); }
     // Where a bone's origin is in the node's space (the skeleton's space), or (0, 0) without it.
     Vec2 boneWorldPosition(const std::string& bone) const;
 
