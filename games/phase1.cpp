@@ -310,7 +310,7 @@ void phase1::buildSideColumn() {
         sideBoxes[i] = box.get();
         sideLayer->addChild(box, 3);
 
-        auto text = eng::Label::create("?", kFont, 50);
+        auto text = eng::Label::create("?", kWordFont, 50);
         text->setTextColor(eng::Color3B::BLACK);
         text->setPosition(80, 45);
         const eng::Size boxSize = box->getContentSize();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ TEST_P(EveryLanguage, FlashCardsSpeakEveryWordTheyShow) {
     ASSERT_EQ(LanguageID, n());
     const double entered = h.time();
     harness::advanceTo(h, entered, 10.6);  // past the opening instructions
+    // The instructions speak in the language's own voice where the pack has its version (in the
+    // language's folder), in English otherwise.
+    const std::string instructions = "TO LEARN NEW WORDS TAP ON THE CARDS AND HEAR PROPERLY .mp3";
+    EXPECT_EQ(harness::count(h.effectsPlayed(entered - 1), instructions), 1);
+    const std::string own = harness::packDir() + "/lang/" + code() + "/" + instructions;
+    const std::string english = harness::packDir() + "/" + instructions;
+    EXPECT_EQ(eng::resources().fullPath(instructions),
+              n() != kEnglish && std::filesystem::exists(own) ? own : english);
     int spoken = 0;
     for (int page = 0; page < 6; ++page) {
         const double since = h.time();
