@@ -1,5 +1,5 @@
-"""Sounds of the pack: voices spoken by espeak-ng, effects and music loops synthesised with sox,
-all encoded to mono mp3 with lame. Every step is deterministic: no random dither, no tags with
+"""Sounds of the pack: effects and music loops synthesised with sox, encoded to mono mp3 with lame
+(the voices are voice.py's). Every step is deterministic: no random dither, no tags with
 dates; sox gets a fixed seed (-R) for its noise generators."""
 
 import os
@@ -7,11 +7,6 @@ import subprocess
 import tempfile
 
 RATE = 22050
-
-# A pace a young child can follow: words slower than phrases.
-SPEED = {"word": 110, "letter": 110, "capital": 110, "phrase": 135}
-PITCH = {"word": 55, "letter": 55, "capital": 55, "phrase": 55}
-VARIANT = "+f3"  # a friendly, higher voice
 
 
 def run(cmd, **kw):
@@ -46,28 +41,6 @@ class Work:
         for f in os.listdir(self.dir):
             os.remove(os.path.join(self.dir, f))
         os.rmdir(self.dir)
-
-
-# ---- voices
-
-def speak(w, text, voice, style):
-    raw = w.wav()
-    args = ["espeak-ng", "-v", voice + VARIANT, "-s", str(SPEED[style]), "-p", str(PITCH[style]),
-            "-a", "160", "-w", raw]
-    if style == "letter":
-        args += ["-m", f'<speak><say-as interpret-as="characters">{text}</say-as></speak>']
-    elif style == "capital":
-        args += ["-m", f'<speak>capital <say-as interpret-as="characters">{text.lower()}</say-as></speak>']
-    else:
-        args += [text]
-    run(args)
-    out = w.wav()
-    # Trim the silence espeak-ng leaves around the voice, keep a short lead-in and tail, and
-    # bring every recording to the same loudness.
-    sox(raw, "-r", RATE, "-c", 1, "-b", 16, out,
-        "silence", 1, 0.02, "0.5%", "reverse", "silence", 1, 0.02, "0.5%", "reverse",
-        "pad", 0.05, 0.15, "norm", -2)
-    return out
 
 
 # ---- synthesis helpers
@@ -294,10 +267,7 @@ def make(recipe, out):
     w = Work()
     try:
         kind = recipe["kind"]
-        if kind == "say":
-            wav = speak(w, recipe["text"], recipe["voice"], recipe["style"])
-            encode(wav, out, bitrate=48)
-        elif kind == "sfx":
+        if kind == "sfx":
             wav = sfx(w, recipe["name"], recipe["index"])
             encode(post(w, wav, "pad", 0.01, 0.02), out)
         elif kind == "music":

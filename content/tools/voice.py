@@ -5,9 +5,9 @@ A voice is named "engine:name": "flite:rms" (flite's clearest US English voice b
 test, used for English words, letters and prompts) or "espeak:de" (an espeak-ng voice, its plain
 variant). A bare name is an espeak-ng voice.
 
-Everything runs in the worker process through the libraries themselves (libflite, libespeak-ng,
-libmp3lame via ctypes): no program is started per recording, which keeps a clean pack of some
-twelve thousand recordings within a couple of minutes on two cores. Each recording is trimmed of
+Everything runs through the libraries themselves (libflite, libespeak-ng, libmp3lame via ctypes),
+in one child process of a pack worker per recipe: no program is started per recording, which keeps
+a clean pack of some twelve thousand recordings within a couple of minutes on two cores. Each recording is trimmed of
 the silence the synthesiser leaves around it, given a short lead-in and tail, and brought to one
 loudness for the whole pack (the RMS of its voiced part, with a ceiling for the peaks). Output is
 deterministic: no dither, no tags."""
