@@ -1,6 +1,6 @@
-// SkeletonAnimation: a node that shows a skeleton from a JSON (or binary .skel) file and its
-// atlas, plays animations on tracks (stepped every frame by the scheduler while it is in the
-// running scene), reports their event keys to a listener, and draws its slots in draw order:
+// SkeletonAnimation: a node that shows a skeleton from a JSON file and its atlas, plays animations
+// on tracks (stepped every frame by the scheduler while it is in the running scene), reports their
+// event keys to a listener, and draws its slots in draw order:
 // region and mesh attachments (image sequences included) with the slot's light and dark colours,
 // clipped by clipping attachments.
 //
@@ -38,8 +38,8 @@ public:
     using EventListener = std::function<void(int track, const EventKey& event)>;
 
     SkeletonAnimation();
-    // `scale` multiplies the skeleton's lengths and positions (not the node's scale). The skeleton
-    // file may be JSON or binary; which one is told by its content.
+    // `scale` multiplies the skeleton's lengths and positions (not the node's scale). A binary
+    // skeleton file is refused with a warning that asks for a JSON export.
     static std::shared_ptr<SkeletonAnimation> createWithJsonFile(const std::string& jsonFile, const std::string& atlasFile,
                                                                  float scale = 1);
 
