@@ -97,6 +97,9 @@ bool FleshCard::init() {
     schedule<&FleshCard::DogRndAnimation>(kDogMoveEvery);
 
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
+    // Controls the wide display's shifts push past the right edge, pulled back inside.
+    keepInsideScreen(*voiceButton);
+    keepInsideScreen(*homeButton());
 
     startViewShrink();
     scheduleAfterLoading();

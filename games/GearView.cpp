@@ -137,6 +137,9 @@ bool GearView::init() {
     scheduleAfterLoading();
 
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
+    // The word gears at the ends of the row are dragged by the child: inside the screen (their
+    // drag boxes are laid on them at the word draw).
+    for (eng::Sprite* gear : wordGears) keepInsideScreen(*gear);
     return true;
 }
 

@@ -100,6 +100,8 @@ bool Phase_3::init() {
 
     scheduleOnce<&Phase_3::createBingo_lbl>(kBoardAt);
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
+    // Controls the wide display's shifts push past the right edge, pulled back inside.
+    keepInsideScreen(*voiceButton);
     startViewShrink();
     scheduleAfterLoading();
     return true;

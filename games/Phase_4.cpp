@@ -1,5 +1,7 @@
 #include "games/Phase_4.hpp"
 
+#include <initializer_list>
+
 #include "effects/ParticleSetup.hpp"
 #include "effects/SoundAction.hpp"
 #include "engine/actions.hpp"
@@ -378,6 +380,18 @@ void Phase_4::RandomSet() {
         windowPending[i] = windowWord[i];
     }
     for (int i = 0; i < kColumns; ++i) buildColumn(i);
+    // Where the wide display's shifts push the last window past the right edge, the row of windows
+    // and speakers moves back inside as one, with the front of the house whose openings show them
+    // (the wide picture is 88 wider than the screen, so it still covers it).
+    const eng::Vec2 shift = shiftIntoScreen(*windowFrames[kColumns - 1]);
+    if (shift.x != 0 || shift.y != 0) {
+        houseFront->setPosition(houseFront->getPosition() + shift);
+        for (int i = 0; i < kColumns; ++i)
+            for (eng::Node* n : std::initializer_list<eng::Node*>{windowBacks[i], windowLabels[i], leftShutters[i],
+                                                                  rightShutters[i], windowFrames[i], speakers[i],
+                                                                  speakerTicks[i], windowTicks[i]})
+                n->setPosition(n->getPosition() + shift);
+    }
 }
 
 void Phase_4::buildColumn(int i) {

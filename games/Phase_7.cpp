@@ -104,6 +104,9 @@ bool Phase_7::init() {
     buildScoreAndTimer();
     buildCompletionLayer();
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
+    // Controls the wide display's shifts push past the right edge, pulled back inside.
+    keepInsideScreen(*homeButton());
+    keepInsideScreen(*helpButton());
 
     startViewShrink();
     scheduleOnce<&Phase_7::AfterSomeTime>(kCardsAt);

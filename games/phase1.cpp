@@ -78,6 +78,10 @@ bool phase1::init() {
     if (!createSettingPanel()) return false;
 
     buildLayout();
+    // Controls the wide display's shifts push past the right edge, pulled back inside.
+    keepInsideScreen(*voiceButton);
+    // The side column moves as one where the wide display's shifts push it past the edge.
+    sideLayer->setPosition(sideLayer->getPosition() + shiftIntoScreen(*sideBoxes[0], this));
 
     scheduleAfterLoading<&phase1::background_create>();
     startViewShrink();

@@ -132,6 +132,9 @@ bool phase5::init() {
 
     buildScene();
     if (isIphone5) setPositionX(getPositionX() + I5_Width);
+    // Controls the wide display's shifts push past the right edge, pulled back inside.
+    keepInsideScreen(*voiceButton);
+    keepInsideScreen(*homeButton());
     startPuppyMoves(kDogMoveEvery);
 
     setTouchEnabled(false);

@@ -261,16 +261,26 @@ void Level_Screen::AfterLoading() {
     // 4.
     scheduleOnce<&Level_Screen::setTouch>(3.0f);
 
-    // 5., 6. The two buttons fly in, spinning.
+    // 5., 6. The two buttons fly in, spinning, to their places (pulled back inside the screen where
+    // the wide display's shifts and larger buttons push them past the edge).
     const float inset = static_cast<float>(I5_Width);
+    auto restInside = [](eng::Node& button, eng::Vec2 place) {
+        const eng::Vec2 start = button.getPosition();
+        button.setPosition(place);
+        place = place + shiftIntoScreen(button);
+        button.setPosition(start);
+        return place;
+    };
     backButton_->runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.5f),
-         eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {POSX() * 60 - inset, POSY() * 710}))}));
+         eng::EaseBackOut::create(
+             eng::MoveTo::create(0.5f, restInside(*backButton_, {POSX() * 60 - inset, POSY() * 710})))}));
     backButton_->runAction(
         eng::Sequence::create({eng::RotateBy::create(0.3f, 360), eng::RotateBy::create(0.3f, 360)}));
     languageButton_->runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.5f),
-         eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {POSX() * 170 - inset, POSY() * 710}))}));
+         eng::EaseBackOut::create(
+             eng::MoveTo::create(0.5f, restInside(*languageButton_, {POSX() * 170 - inset, POSY() * 710})))}));
     languageButton_->runAction(
         eng::Sequence::create({eng::RotateBy::create(0.3f, 360), eng::RotateBy::create(0.3f, 360)}));
 
@@ -295,10 +305,12 @@ void Level_Screen::CreateLevel() {
         auto icon = eng::Sprite::create(file);
         icon->setScale(POSX() * 0.56f, POSY() * 0.56f);
         icon->setAnchorPoint({0.5f, 0});
-        const eng::Vec2 place = at(kIconPlace[i - 1]);
-        icon->setPosition(place.x, place.y - POSY() * 1100);
         icons_[i - 1] = icon.get();
         addChild(icon, 45);
+        // The icon's place, pulled back inside the screen where the wide display's shifts push it out.
+        icon->setPosition(at(kIconPlace[i - 1]));
+        const eng::Vec2 place = icon->getPosition() + shiftIntoScreen(*icon);
+        icon->setPosition(place.x, place.y - POSY() * 1100);
 
         // Entry: one after another from below.
         icon->runAction(eng::Sequence::create(

@@ -1,5 +1,6 @@
 #include "menus/Main_Screen.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "bridge/demoClass.hpp"
@@ -110,6 +111,17 @@ bool Main_Screen::init() {
 
     // 7. Background; on the tall phone the wider picture, unscaled, and the whole screen moved right.
     background = addScreenBackground(*this, "Main_bg.png", "Main_bg_iphone5.png");
+    // The panel's gear and the buttons that slide out of its place inside the screen where the
+    // wide display's shifts push them past the edge (the tall phone held upright): the panel moves
+    // by what the widest of them needs.
+    eng::Vec2 shift;
+    for (int n = 1; n <= 5; ++n)
+        if (eng::MenuItemImage* b = panel->button(n)) {
+            const eng::Vec2 s = shiftIntoScreen(*b, this);
+            if (std::fabs(s.x) > std::fabs(shift.x)) shift.x = s.x;
+            if (std::fabs(s.y) > std::fabs(shift.y)) shift.y = s.y;
+        }
+    panel->setPosition(panel->getPosition() + shift);
 
     // 8. Rays, a turn every 15 s.
     auto r = eng::Sprite::create("Main_rays.png");
@@ -207,7 +219,16 @@ void Main_Screen::Cloud_all() {
 }
 
 void Main_Screen::btn_all() {
+    // Each flies in to its place; a button on the screen already (the language and settings
+    // buttons) comes to rest inside it where the wide display's larger buttons would reach past
+    // the edge.
     auto enter = [](eng::Node& n, float delay, Vec2 target) {
+        if (n.getParent()) {
+            const Vec2 start = n.getPosition();
+            n.setPosition(target);
+            target = target + shiftIntoScreen(n);
+            n.setPosition(start);
+        }
         n.runAction(eng::Sequence::create(
             {eng::DelayTime::create(delay), eng::EaseBackOut::create(eng::MoveTo::create(0.8f, target))}));
     };
@@ -216,9 +237,9 @@ void Main_Screen::btn_all() {
     setUniformlyScaledBy(*multi, 1);
     multi->setPosition(atPos(-62, 714));
     if (isIphone5) setUniformlyScaledBy(*multi, 1.2f);
-    enter(*multi, 0.6f, Vec2(POSX() * 62 + 100 - static_cast<float>(I5_Width), POSY() * 714));
     languageButton = multi.get();
     addChild(multi);
+    enter(*multi, 0.6f, Vec2(POSX() * 62 + 100 - static_cast<float>(I5_Width), POSY() * 714));
 
     auto play = eng::Sprite::create("Main_play.png");
     setUniformlyScaledBy(*play, 1);
@@ -231,9 +252,9 @@ void Main_Screen::btn_all() {
     setUniformlyScaledBy(*setting, 1);
     setting->setPosition(atPos(1300, 712));
     if (isIphone5) setUniformlyScaledBy(*setting, 1.2f);
-    enter(*setting, 0.6f, Vec2(POSX() * 865 + static_cast<float>(I5_Width), POSY() * 714));
     settingsButton = setting.get();
     addChild(setting);
+    enter(*setting, 0.6f, Vec2(POSX() * 865 + static_cast<float>(I5_Width), POSY() * 714));
 }
 
 void Main_Screen::multi_lang() {

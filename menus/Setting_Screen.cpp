@@ -126,9 +126,10 @@ bool Setting_Screen::init() {
     const bool english = LanguageID == kEnglish;
     auto knob = Sprite::create("Setting_Front_Button.png");
     if (english) {
-        if (var_touch_case == 20) knob->setPosition(atPos(980, 39));
-        else if (var_touch_case == 30) knob->setPosition(atPos(843, 39));
-        else if (var_touch_case == 40) knob->setPosition(atPos(709, 39));
+        const eng::Vec2 shift(caseShift_, 0);
+        if (var_touch_case == 20) knob->setPosition(atPos(980, 39) + shift);
+        else if (var_touch_case == 30) knob->setPosition(atPos(843, 39) + shift);
+        else if (var_touch_case == 40) knob->setPosition(atPos(709, 39) + shift);
     } else {
         knob->setPosition(kOutOfSight);
     }
@@ -197,6 +198,7 @@ void Setting_Screen::buildTopBar() {
     setScaledBy(*home, 1);
     addChild(home);
     homeButton = home.get();
+    keepInsideScreen(*homeButton);
 
     const Vec2 tabAt[6] = {{116, 641}, {274, 641}, {430, 643}, {590, 640}, {747, 641}, {905, 642}};
     const Vec2 tabLabelAt[6] = {{118, 641}, {271, 640}, {444, 641}, {611, 640}, {765, 640}, {903, 643}};
@@ -251,6 +253,7 @@ void Setting_Screen::buildTopBar() {
     setScaledBy(*panel, 1);
     addChild(panel);
     casePanel = panel.get();
+    if (english) caseShift_ = keepInsideScreen(*casePanel).x;
 }
 
 void Setting_Screen::buildBottomBar() {
@@ -281,7 +284,7 @@ void Setting_Screen::buildBottomBar() {
     const float caseX[3] = {716, 842, 969};
     for (int k = 0; k < 3; ++k) {
         caseTexts[k]->setString(TeskMultiLanguageStr(caseKeys[k]));
-        caseTexts[k]->setPosition(english ? atPos(caseX[k], 94) : kOutOfSight);
+        caseTexts[k]->setPosition(english ? atPos(caseX[k], 94) + Vec2(caseShift_, 0) : kOutOfSight);
     }
     for (auto* l : {musicText.get(), effectsText.get(), caseTexts[0].get(), caseTexts[1].get(), caseTexts[2].get()})
         setScaledBy(*l, 1);
@@ -517,7 +520,8 @@ void Setting_Screen::onTouchesMoved(const std::vector<Touch*>& touches) {
     if (touches.empty()) return;
     touch_ = touchPoint(touches.front());
     if (var_touch_case != 10) return;
-    if (touch_.x > 709 * POSX() && touch_.x < 980 * POSX()) caseKnob->setPosition(touch_.x, 39 * POSY());
+    if (touch_.x > 709 * POSX() + caseShift_ && touch_.x < 980 * POSX() + caseShift_)
+        caseKnob->setPosition(touch_.x, 39 * POSY());
 }
 
 void Setting_Screen::onTouchesEnded(const std::vector<Touch*>& touches) {
@@ -529,17 +533,17 @@ void Setting_Screen::onTouchesEnded(const std::vector<Touch*>& touches) {
         if (var_touch_case == 10) {
             int style;
             float knobX;
-            if (touch_.x > 948 * POSX()) {
+            if (touch_.x > 948 * POSX() + caseShift_) {
                 style = 20;
                 knobX = 980;
-            } else if (touch_.x > 808 * POSX()) {
+            } else if (touch_.x > 808 * POSX() + caseShift_) {
                 style = 30;
                 knobX = 843;
             } else {
                 style = 40;
                 knobX = 706;
             }
-            caseKnob->runAction(MoveTo::create(0.1f, atPos(knobX, 39)));
+            caseKnob->runAction(MoveTo::create(0.1f, atPos(knobX, 39) + Vec2(caseShift_, 0)));
             var_touch_case = style;
             store().setIntegerForKey(kKeyVarTouchCase, var_touch_case);
             store().flush();

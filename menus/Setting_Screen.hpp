@@ -84,6 +84,9 @@ private:
     eng::Vec2 touch_;
     int currentPage_ = 1;
     bool popupOpen_ = false;
+    // How far the letter-case switch (panel, knob, captions and the knob's stops) lies left of its
+    // layout place: where the wide display's shifts push it past the right edge.
+    float caseShift_ = 0;
     std::array<eng::Layer*, 6> pages_{};
     std::array<std::vector<eng::Sprite*>, 6> buttons_;
     eng::Layer* popupLayer_ = nullptr;

@@ -36,6 +36,32 @@ void wrapText(eng::Label* label, float w, float h) {
     if (label) wrapText(*label, w, h);
 }
 
+eng::Vec2 shiftIntoScreen(const eng::Node& control, const eng::Node* space) {
+    if (!isIphone5) return {};
+    const eng::Node* parent = control.getParent();
+    const eng::AffineTransform toWorld = parent ? parent->getNodeToWorldTransform() : eng::AffineTransform::identity();
+    const eng::Rect box = toWorld.applyRect(control.getBoundingBox());
+    if (box.size.width <= 0 || box.size.height <= 0) return {};  // hidden by scale 0
+    const float W = My_ScreenSize.width, H = My_ScreenSize.height;
+    auto pull = [](float low, float high, float limit) {
+        if (high > limit - kEdgeMargin) return (limit - kEdgeMargin) - high;
+        if (low < kEdgeMargin) return kEdgeMargin - low;
+        return 0.0f;
+    };
+    const eng::Vec2 shift(pull(box.getMinX(), box.getMaxX(), W), pull(box.getMinY(), box.getMaxY(), H));
+    if (shift.x == 0 && shift.y == 0) return {};
+    // The shift is in design (world) units; a position is in its parent's.
+    if (!space) space = parent;
+    if (!space) return shift;
+    return space->convertToNodeSpace(box.origin + shift) - space->convertToNodeSpace(box.origin);
+}
+
+eng::Vec2 keepInsideScreen(eng::Node& control) {
+    const eng::Vec2 shift = shiftIntoScreen(control);
+    control.setPosition(control.getPosition() + shift);
+    return shift;
+}
+
 eng::Sprite* addScreenBackground(eng::Node& screen, const std::string& picture, const std::string& widePicture) {
     auto bg = eng::Sprite::create(isIphone5 ? widePicture : picture);
     if (isIphone5) {

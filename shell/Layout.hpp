@@ -33,6 +33,17 @@ void wrapText(eng::Label& label, float w, float h);
 // The same for a screen's observer pointer; a null label is left alone.
 void wrapText(eng::Label* label, float w, float h);
 
+// On the wide display class a layout adds the class's extra width to an element and may then move
+// the whole screen by it again, which can push a control a child must touch past the edge of the
+// visible area. shiftIntoScreen tells how far the control must move (in the units of `space`, by
+// default its parent) for its bounding box to lie whole inside the design area, kEdgeMargin from
+// the edge: nothing for a control already inside, and nothing on the other display classes. A
+// group the control belongs to (a column, a window and its speaker) moves by it together;
+// keepInsideScreen moves the control itself and returns the shift.
+inline constexpr float kEdgeMargin = 2.0f;
+eng::Vec2 shiftIntoScreen(const eng::Node& control, const eng::Node* space = nullptr);
+eng::Vec2 keepInsideScreen(eng::Node& control);
+
 // A screen's background: on the tall-phone display class the wide picture, centred and unscaled,
 // with the whole screen layer moved right by I5_Width; otherwise the picture filling the screen.
 // Added to `screen` at z-order 0; returns it.

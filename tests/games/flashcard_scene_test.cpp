@@ -91,8 +91,9 @@ TEST(FlashCardWideDisplay, ShiftsTheEdgesAndTheLayer) {
     EXPECT_TRUE(h.findSprite("2BG_Front_Part.png"));
     EXPECT_FALSE(h.findSprite("1BG_Back_Part.png"));
     EXPECT_EQ(h.findSprites("2Star.png").size(), 2u);
-    EXPECT_TRUE(at(game->voiceButton, {975 + 44, 610}));
-    EXPECT_TRUE(at(game->homeButton(), {971 + 44, 711}));
+    // Laid out at the right edge plus 44 and moved with the layer, they would reach past the edge.
+    EXPECT_TRUE(harness::pulledBackInside(game->voiceButton, {975 + 44, 610}));
+    EXPECT_TRUE(harness::pulledBackInside(game->homeButton(), {971 + 44, 711}));
     EXPECT_TRUE(at(game->helpButton(), {871 + 44, 711}));
     EXPECT_TRUE(at(game->card, {496, 360}));
     h.advance(5.0);

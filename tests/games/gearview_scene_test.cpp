@@ -192,10 +192,11 @@ TEST(GearsWideDisplay, ShiftsTheLayerAndItsEdges) {
     const std::pair<const eng::Node*, eng::Vec2> expected[] = {
         {game->helpButton(), {53 - 44, 650}},  {game->scoreBoxes[0], {27 - 44, 739}},
         {game->scoreCaption, {212 - 44, 739}}, {game->wordGears[0], {20, 76}},
-        {game->wordGears[8], {998, 67}},       {game->sockets[1], {798 + 44, 355}},
+        {game->sockets[1], {798 + 44, 355}},
         {game->sockets[2], {131 - 44, 426}},   {game->wheels[2], {937 + 44, 677}},
     };
     for (auto& [node, p] : expected) EXPECT_TRUE(at(node, p)) << node->getPositionX() << ", " << node->getPositionY();
+    EXPECT_TRUE(harness::pulledBackInside(game->wordGears[8], {998, 67})) << "the last word gear stays inside the screen";
     EXPECT_TRUE(at(game->nextCaption, {game->nextButton->getContentSize().width / 2,
                                        game->nextButton->getContentSize().height / 2}))
         << "the NEXT caption is not raised on the wide display";

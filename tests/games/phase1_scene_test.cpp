@@ -133,8 +133,11 @@ TEST(ListenAndTapWideDisplay, ShiftsTheLayerAndItsEdges) {
     EXPECT_FLOAT_EQ(game->sky->getScaleX(), 1.0f);
     const float px = My_ScreenSize.width / 1024, py = My_ScreenSize.height / 768;
     EXPECT_TRUE(at(game->scoreBoxes[0], {(27 - 44) * px, 739 * py}));
-    EXPECT_TRUE(at(game->voiceButton, {(974 + 44) * px, 83 * py}));
+    // The voice button and the side column (as one) are pulled back inside the right edge.
+    EXPECT_TRUE(harness::pulledBackInside(game->voiceButton, {(974 + 44) * px, 83 * py}));
     EXPECT_TRUE(at(game->sideBoxes[0], {(932 + 44) * px, 657 * py}));
+    EXPECT_NEAR(harness::Harness::worldBox(game->sideBoxes[0]).getMaxX(), 1024 - kEdgeMargin, 0.5)
+        << "the column is moved back inside the screen";
     EXPECT_TRUE(at(game->helpButton(), {(881 + 44) * px, 715 * py}));
     h.advance(5.0);
     EXPECT_FALSE(h.isOnScreen(game->settingPanel()->button(1)));

@@ -339,7 +339,7 @@ TEST(BingoWideDisplay, ShiftsTheEdgesAndTheLayer) {
     EXPECT_EQ(game->sky->getFileName(), "phase3_Sky_Iphon5_0.png");
     EXPECT_EQ(game->backdrop->getFileName(), "phase3_BG_iphon5_0.png");
     EXPECT_TRUE(at(game->homeButton(), {877 + 44, 170}));
-    EXPECT_TRUE(at(game->voiceButton, {970 + 44, 73}));
+    EXPECT_TRUE(harness::pulledBackInside(game->voiceButton, {970 + 44, 73}));
     EXPECT_TRUE(at(game->scoreBoxes[0], {804 + 44, 698}));
     EXPECT_TRUE(at(game->scoreCaption, {850 + 44, 744}));
     const float panelX = game->settingPanel()->getPositionX();

@@ -215,8 +215,8 @@ TEST(Phase5WideDisplay, ShiftsTheLayerAndCompensatesTheEdges) {
     EXPECT_EQ(game->background->getFileName(), "p5_BG_Back_Part_iphone5.png");
     EXPECT_EQ(game->machinePanel->getFileName(), "p5_Panel_iphone5.png");
     EXPECT_EQ(game->background->getLocalZOrder(), 0);
-    EXPECT_FLOAT_EQ(game->homeButton()->getPositionX(), (40 - 44) * POSX());
-    EXPECT_FLOAT_EQ(game->voiceButton->getPositionX(), (974 + 44) * POSX());
+    EXPECT_TRUE(harness::pulledBackInside(game->homeButton(), {(40 - 44) * POSX(), game->homeButton()->getPositionY()}));
+    EXPECT_TRUE(harness::pulledBackInside(game->voiceButton, {(974 + 44) * POSX(), game->voiceButton->getPositionY()}));
     h.advance(5.1);
     EXPECT_FALSE(h.isOnScreen(game->settingPanel()->button(1)));
 }

@@ -158,8 +158,8 @@ TEST(MatchingCardsWideDisplay, ShiftsTheLayerAndItsEdges) {
     EXPECT_TRUE(at(game->scoreCaption, {(212 - 44) * px, 739 * py}));
     EXPECT_TRUE(at(game->timerBoxes[0], {(760 + 44) * px, 739 * py}));
     EXPECT_TRUE(at(game->timerCaption, {(940 + 44) * px, 739 * py}));
-    EXPECT_TRUE(at(game->homeButton(), {(970 + 44) * px, 564 * py}));
-    EXPECT_TRUE(at(game->helpButton(), {(970 + 44) * px, 664 * py}));
+    EXPECT_TRUE(harness::pulledBackInside(game->homeButton(), {(970 + 44) * px, 564 * py}));
+    EXPECT_TRUE(harness::pulledBackInside(game->helpButton(), {(970 + 44) * px, 664 * py}));
     EXPECT_TRUE(at(game->nextCaption, {game->nextButton->getContentSize().width / 2,
                                        game->nextButton->getContentSize().height / 2}))
         << "no lift of the NEXT caption on the tall phone";

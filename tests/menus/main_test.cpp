@@ -516,8 +516,9 @@ TEST_P(MainTallPhoneTest, TheScreenShiftsAndTheButtonsCompensate) {
     EXPECT_FLOAT_EQ(s->languageButton->getScale(), 1.2f);
     EXPECT_FLOAT_EQ(s->settingsButton->getScale(), 1.2f);
     f.at(1.5);
-    EXPECT_EQ(s->languageButton->getPosition(), Vec2(162 - c.screenX, 714));
-    EXPECT_EQ(s->settingsButton->getPosition(), Vec2(865 + c.screenX, 714));
+    // At the larger rest scale the two buttons would reach past the top edge: they rest just inside.
+    EXPECT_TRUE(harness::pulledBackInside(s->languageButton, Vec2(162 - c.screenX, 714)));
+    EXPECT_TRUE(harness::pulledBackInside(s->settingsButton, Vec2(865 + c.screenX, 714)));
     // The first cloud heads for (2000, 134 + I5_Height).
     f.at(10.5);
     const float progress = 10.0f / 20;

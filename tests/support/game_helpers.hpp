@@ -22,6 +22,7 @@
 #include "engine/random.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Globals.hpp"
+#include "shell/Layout.hpp"
 #include "tests/support/harness.hpp"
 #include "words/WordSelection.hpp"
 
@@ -105,6 +106,20 @@ inline bool near(eng::Vec2 a, eng::Vec2 b, float tolerance = 0.5f) {
 // A node (that exists) whose position in its parent is `p`, within `tolerance`.
 inline bool at(const eng::Node* n, eng::Vec2 p, float tolerance = 0.5f) {
     return n && near(n->getPosition(), p, tolerance);
+}
+
+// A control laid out at `p` (in its parent) that the wide display's shifts put partly past an edge
+// of the screen: it keeps the other coordinate and stands moved back until its box lies
+// kEdgeMargin inside that edge (keepInsideScreen, shell/Layout.hpp).
+inline bool pulledBackInside(const eng::Node* n, eng::Vec2 p) {
+    if (!n) return false;
+    const eng::Rect box = Harness::worldBox(n);
+    const eng::Size win = eng::director().getWinSize();
+    const eng::Vec2 at = n->getPosition();
+    const bool right = std::fabs(at.y - p.y) < 0.5f && at.x < p.x && std::fabs(box.getMaxX() - (win.width - kEdgeMargin)) < 0.5f;
+    const bool left = std::fabs(at.y - p.y) < 0.5f && at.x > p.x && std::fabs(box.getMinX() - kEdgeMargin) < 0.5f;
+    const bool top = std::fabs(at.x - p.x) < 0.5f && at.y < p.y && std::fabs(box.getMaxY() - (win.height - kEdgeMargin)) < 0.5f;
+    return right || left || top;
 }
 
 // The name of the animation a skeleton node plays on `track`; empty when there is none (or the
