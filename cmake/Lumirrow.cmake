@@ -29,8 +29,9 @@ set(LUMIRROW_LAYER_USES_bridge engine)
 set(LUMIRROW_LAYER_USES_shell engine bridge)
 set(LUMIRROW_LAYER_USES_words engine bridge shell)
 set(LUMIRROW_LAYER_USES_effects engine bridge shell)
-# progress/ (the learning record) uses shell; menus and games use it.
-set(LUMIRROW_LAYER_USES_progress engine bridge shell)
+# progress/ (the learning record) uses words (word counts, the draws' chooser seam); menus and
+# games use it.
+set(LUMIRROW_LAYER_USES_progress engine bridge shell words)
 set(LUMIRROW_LAYER_USES_menus engine bridge shell words effects progress)
 set(LUMIRROW_LAYER_USES_games engine bridge shell words effects progress menus)
 

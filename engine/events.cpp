@@ -32,6 +32,14 @@ std::string GameEvent::toJson() const {
         j["value"] = nlohmann::ordered_json::parse(storeJson.empty() ? "null" : storeJson, nullptr, false);
     } else if (kind == "screenshot") {
         j["file"] = file;
+    } else if (kind == "learn") {
+        j["op"] = op;
+        j["game"] = game;
+        if (wordType != 0) {
+            j["type"] = wordType;
+            j["index"] = wordIndex;
+        }
+        if (latency) j["latency"] = std::round(*latency * 1000.0) / 1000.0;
     }
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -16,8 +16,10 @@ namespace eng {
 
 struct GameEvent {
     double t = 0;              // game seconds since the engine started
-    std::string kind;          // "scene", "effect", "music", "volume", "platform", "store", "flush", "screenshot"
-    std::string op;            // effect/music: "play", "stop", "stopAll", "pauseAll", "resumeAll", "pause", "resume"
+    std::string kind;          // "scene", "effect", "music", "volume", "platform", "store", "flush", "screenshot", "learn"
+    std::string op;            // effect/music: "play", "stop", "stopAll", "pauseAll", "resumeAll", "pause", "resume";
+                               // learn: "shown", "heard", "asked", "right", "wrong", "found", "missed", "built",
+                               // "drop", "enter", "leave"
     std::string name;          // scene: class name
     std::string file;          // effect/music play, screenshot
     bool loop = false;         // effect/music play
@@ -28,6 +30,10 @@ struct GameEvent {
     std::optional<std::string> arg;  // platform: the argument, if any
     std::string key;           // store
     std::string storeJson;     // store: the value as JSON (1, true, "Anna")
+    std::string game;          // learn: the game's class name
+    int wordType = 0;          // learn: the word (0 for "enter" and "leave")
+    int wordIndex = 0;
+    std::optional<double> latency;  // learn answers: seconds from the word being spoken
 
     std::string toJson() const;  // one line, no newline
 };

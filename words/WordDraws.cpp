@@ -1,10 +1,12 @@
 #include "words/WordDraws.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "shell/Globals.hpp"
+#include "words/WordChoice.hpp"
 
 namespace {
 
@@ -77,17 +79,41 @@ ResolvedType resolveType(int type, const WordPool& pool) {
     return {t, true};
 }
 
-Word drawResolved(int type, const WordPool& pool, const IndexRule& accept) {
+// The pool's chooser's pick among the indexes 1..count of `type` that `accept` takes; 0 when there
+// is no chooser, no candidate, or it declines (the caller then draws as usual).
+int chosenIndex(int type, const WordPool& pool, const std::function<bool(int)>& accept, bool distractor) {
+    WordChooser* chooser = pool.chooser();
+    if (!chooser || !isWordType(type)) return 0;
+    std::vector<int> candidates;
+    for (int w = 1; w <= wordCount(type); ++w)
+        if (accept(w)) candidates.push_back(w);
+    if (candidates.empty()) return 0;
+    std::optional<int> pick = chooser->choose({pool.slot(), type, candidates, distractor});
+    if (!pick) return 0;
+    if (!std::binary_search(candidates.begin(), candidates.end(), *pick)) {
+        eng::logOnce(eng::LogLevel::Warn, "words-chooser-outside", kTag,
+                     "the word chooser picked a word the draw does not accept; drawing plainly");
+        return 0;
+    }
+    return *pick;
+}
+
+// w := random 1..count until accept(w), unless the pool's chooser picks one of those words.
+int drawOrChoose(int type, const WordPool& pool, const std::function<bool(int)>& accept, bool distractor) {
+    if (int w = chosenIndex(type, pool, accept, distractor)) return w;
+    return drawUntil(wordCount(type), accept);
+}
+
+Word drawResolved(int type, const WordPool& pool, const IndexRule& accept, bool distractor = false) {
     ResolvedType r = resolveType(type, pool);
     auto usable = [&](int w) { return r.anyWord || pool.included(r.type, w); };
-    int n = wordCount(r.type);
     if (accept) {
         auto both = [&](int w) { return usable(w) && accept(w); };
-        if (anyIndex(r.type, both)) return {r.type, drawUntil(n, both)};
+        if (anyIndex(r.type, both)) return {r.type, drawOrChoose(r.type, pool, both, distractor)};
         ENG_LOGW(kTag, "every included word of type %d is already taken for player %d; allowing a repeat", r.type,
                  pool.slot());
     }
-    return {r.type, drawUntil(n, usable)};
+    return {r.type, drawOrChoose(r.type, pool, usable, distractor)};
 }
 
 int stepType(int type, int delta, const WordPool& pool) {
@@ -184,6 +210,7 @@ bool takeFirstIncludedWord(SlotList& slots, const WordPool& pool) {
 }
 
 void fillSlots(SlotList& slots, const WordPool& pool) {
+    if (WordChooser* chooser = pool.chooser()) chooser->beginRound(pool.slot());
     slots.counter = 0;
     do {
         drawSlotType(slots, pool);
@@ -276,7 +303,16 @@ void fixUpSlots(SlotList& slots, const WordPool& pool, DuplicateRule rule, const
         if (bad < 0) return;
         int t = type(bad);
         if (table) pool.copyFlags(t, *table);
-        int w = drawWithin(wordCount(t), [&](int w) { return usable(t, w); }, budget);
+        // A chooser is offered only the words that leave the slot good: usable, not index 1 (unless
+        // allowed), held by no other slot (unless repeats are allowed).
+        int w = chosenIndex(t, pool, [&](int c) {
+            if (!usable(t, c) || (c == 1 && !rules[t].allowIndex1)) return false;
+            if (rules[t].allowRepeat) return true;
+            for (int j = 0; j < n; ++j)
+                if (j != bad && type(j) == t && word(j) == c) return false;
+            return true;
+        }, false);
+        if (w == 0) w = drawWithin(wordCount(t), [&](int w) { return usable(t, w); }, budget);
         if (w == 0) break;
         word(bad) = w;
     }
@@ -323,6 +359,7 @@ bool takeFirstIncludedWord(SlotList& slots) {
 }
 
 void fillSlots(SlotList& slots) {
+    beginWordRound();
     slots.counter = 0;
     do {
         drawSlotType(slots);
@@ -333,16 +370,20 @@ void redrawSlot(SlotList& slots, int slot, const FlagTable* table) {
     redrawSlot(slots, slot, WordPool::stored(lblvalue), table);
 }
 
+void beginWordRound() {
+    if (WordChooser* chooser = wordChooser()) chooser->beginRound(lblvalue);
+}
+
 void fixUpSlots(SlotList& slots, DuplicateRule rule, const FlagTable* table) {
     fixUpSlots(slots, WordPool::stored(lblvalue), rule, table);
 }
 
 namespace {
 
-int drawIndexOnTable(int& type, int& count, int (&flags)[300], const IndexRule& accept) {
+int drawIndexOnTable(int& type, int& count, int (&flags)[300], const IndexRule& accept, bool distractor) {
     WordPool pool = WordPool::stored(lblvalue);
     pool.copyFlags(type, sharedTable(flags));
-    Word w = drawResolved(type, pool, accept);
+    Word w = drawResolved(type, pool, accept, distractor);
     if (w.type != type) {
         type = w.type;
         pool.copyFlags(type, sharedTable(flags));
@@ -354,11 +395,11 @@ int drawIndexOnTable(int& type, int& count, int (&flags)[300], const IndexRule& 
 }  // namespace
 
 int drawWordIndex(const IndexRule& accept) {
-    return drawIndexOnTable(RandomWord_type, EndTheloop, RabdomWord_get, accept);
+    return drawIndexOnTable(RandomWord_type, EndTheloop, RabdomWord_get, accept, false);
 }
 
 int drawDistractorIndex(const IndexRule& accept) {
-    return drawIndexOnTable(RandomWord_type_wrong, EndTheloop1, RabdomWord_get_wrong, accept);
+    return drawIndexOnTable(RandomWord_type_wrong, EndTheloop1, RabdomWord_get_wrong, accept, true);
 }
 
 // --- Algorithm 7 -------------------------------------------------------------------------------------

@@ -12,6 +12,10 @@
 // normal case each draw consumes exactly the numbers its loop asks for, so a scripted source gives
 // the same words in every run.
 //
+// A word chooser (WordChoice.hpp, adaptive practice) may pick among the words a draw accepts; the
+// pure draws ask the pool's chooser, the game-facing ones the installed one. Without a chooser, or
+// when it declines, every draw is exactly the plain one.
+//
 // When a draw cannot be satisfied. The settings screen keeps at least 16 included words per type and
 // the game selection screen keeps a type switched on, but a damaged store or an odd combination can
 // leave a draw without an answer; a plain "repeat until" would then never end. Every draw first
@@ -121,6 +125,10 @@ bool takeFirstIncludedWord(SlotList& slots);
 void fillSlots(SlotList& slots);
 void redrawSlot(SlotList& slots, int slot, const FlagTable* table = nullptr);
 void fixUpSlots(SlotList& slots, DuplicateRule rule = DuplicateRule::RedrawEarlier, const FlagTable* table = nullptr);
+
+// Game-facing: a game that draws its words one by one (listen and tap, build the word) starts a new
+// set of them; the word chooser, if any, plans its mix per set. fillSlots does this itself.
+void beginWordRound();
 
 // Game-facing Algorithm 5 on the shared draw table: loads the flags of RandomWord_type into
 // RabdomWord_get and draws an included index that `accept` takes. Should a fallback change the

@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "shell/Globals.hpp"
+#include "words/WordChoice.hpp"
 
 std::string typeSwitchKey(int type, int slot) { return eng::formatv("yes_button_show%d%d", type, slot); }
 
@@ -88,8 +89,10 @@ int typeSwitch(int type, int slot) {
 }
 
 WordPool WordPool::stored(int slot) {
-    return WordPool(slot, [slot](int t) { return typeSwitch(t, slot) == 1; },
-                    [slot](int t, int i) { return storedExclusionFlag(t, i, slot); });
+    WordPool pool(slot, [slot](int t) { return typeSwitch(t, slot) == 1; },
+                  [slot](int t, int i) { return storedExclusionFlag(t, i, slot); });
+    pool.withChooser(wordChooser());
+    return pool;
 }
 
 WordPool WordPool::copied(int slot) {

@@ -20,6 +20,8 @@
 
 #include "words/WordCatalogue.hpp"
 
+class WordChooser;
+
 inline constexpr int kPlayerSlots = 2;
 
 std::string typeSwitchKey(int type, int slot);
@@ -72,7 +74,8 @@ public:
 
     WordPool(int slot, TypeOn typeOn, Flag flag) : slot_(slot), typeOn_(std::move(typeOn)), flag_(std::move(flag)) {}
 
-    // Switches from yes_button_show, exclusion flags from the store ("isLabel%d%d%d").
+    // Switches from yes_button_show, exclusion flags from the store ("isLabel%d%d%d"), and the
+    // installed word chooser (WordChoice.hpp), if any.
     static WordPool stored(int slot);
     // Switches from yes_button_show, exclusion flags from the copies rndmObj_check_tag1 .. 6.
     static WordPool copied(int slot);
@@ -90,8 +93,16 @@ public:
     // Copies the type's flags for indexes 1..count into element index x stride + slot() of a table.
     void copyFlags(int type, FlagTable table) const;
 
+    // The chooser the draws offer their acceptable words to (null: plain random draws).
+    WordChooser* chooser() const { return chooser_; }
+    WordPool& withChooser(WordChooser* chooser) {
+        chooser_ = chooser;
+        return *this;
+    }
+
 private:
     int slot_;
     TypeOn typeOn_;
     Flag flag_;
+    WordChooser* chooser_ = nullptr;
 };
