@@ -26,6 +26,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/AppDelegate.hpp"
 #include "shell/Languages.hpp"
 #include "shell/MultiLanguage.hpp"
@@ -406,6 +407,9 @@ std::unique_ptr<eng::Application> startGame(const AppOptions& o, eng::Engine& en
             });
     } else {
         resetGlobalsForNewProcess();
+        progress::RecorderOptions record;
+        record.dataDir = dataDir;
+        progress::startLearningRecord(record);
         registerLumirrowScreens();
         app = createLumirrowApplication();
         eng::Application* a = app.get();
@@ -501,6 +505,7 @@ int runGame(const AppOptions& o, std::ostream& err) {
     if (!o.screenshot.empty() && !saveLastFrame(o, engine, err)) code = kExitFailure;
     if (out.record.is_open()) out.record.flush();
     if (out.stats) out.stats->finish();
+    progress::stopLearningRecord();
     engine.events().setListener({});
     eng::Engine::shutdown();
     app.reset();

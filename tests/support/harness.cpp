@@ -14,6 +14,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "games/Screens.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "shell/AppDelegate.hpp"
 #include "tests/shell/string_table.hpp"
@@ -101,6 +102,12 @@ void Harness::boot() {
 
     if (options_.bootGame) {
         resetGlobalsForNewProcess();
+        if (options_.learningRecord) {
+            progress::RecorderOptions record;
+            record.dataDir = dataDir_;
+            record.writerThread = false;
+            progress::startLearningRecord(record, options_.recordClock ? options_.recordClock() : progress::makeSystemClock());
+        }
         // Once per process: a test may have put stand-ins in the directory for some screens.
         if (!hasScreen(ScreenId::Main_Screen)) registerLumirrowScreens();
         app_ = createLumirrowApplication();
@@ -112,6 +119,7 @@ void Harness::boot() {
 }
 
 void Harness::shutdown() {
+    progress::stopLearningRecord();
     eng::Engine::shutdown();
     app_.reset();
     queue_ = nullptr;

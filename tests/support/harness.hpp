@@ -18,6 +18,9 @@
 namespace eng {
 class Application;
 }
+namespace progress {
+class RecordClock;
+}
 
 namespace harness {
 
@@ -46,6 +49,10 @@ struct Options {
     // Font factory; empty: the SDL_ttf rasteriser on the pack's fonts, so label widths are the ones
     // a window shows.
     std::function<std::unique_ptr<eng::FontRasteriser>()> fonts;
+    // The learning record of the data folder runs with the game (committed from the frames, on the
+    // main thread). The clock factory fakes its times and dates; empty: the system clock.
+    bool learningRecord = true;
+    std::function<std::unique_ptr<progress::RecordClock>()> recordClock;
 };
 
 class Harness {
