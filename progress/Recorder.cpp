@@ -10,6 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "progress/AdaptiveChoice.hpp"
+#include "progress/Summary.hpp"
 #include "shell/Globals.hpp"
 #include "words/WordDraws.hpp"
 
@@ -150,15 +151,7 @@ int localDay(double at) {
     std::time_t t = static_cast<std::time_t>(std::floor(at));
     std::tm tm{};
     localtime_r(&t, &tm);
-    // Days since 1970-01-01 of the local date (the civil-from-days inverse, proleptic Gregorian).
-    int y = tm.tm_year + 1900;
-    const int m = tm.tm_mon + 1, d = tm.tm_mday;
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    return dayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 std::unique_ptr<RecordClock> makeSystemClock() { return std::make_unique<SystemClock>(); }

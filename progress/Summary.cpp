@@ -1,6 +1,7 @@
 #include "progress/Summary.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -10,6 +11,42 @@ int PlayerSummary::knownOn(int daysAgo) const {
     int i = static_cast<int>(knownByDay.size()) - 1 - daysAgo;
     if (i < 0 || i >= static_cast<int>(knownByDay.size())) return 0;
     return knownByDay[static_cast<size_t>(i)];
+}
+
+std::string dayText(int day) {
+    // Civil date of a day number (proleptic Gregorian).
+    long z = day + 719468L;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long y = yoe + era * 400;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04ld-%02d-%02d", y, static_cast<int>(m), static_cast<int>(d));
+    return buf;
+}
+
+std::optional<int> dayFromText(const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    const int day = dayNumber(y, m, d);
+    if (dayText(day) != text) return std::nullopt;  // 2026-02-30 and the like
+    return day;
+}
+
+int dayNumber(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
 int latestLanguage(const std::vector<Event>& events) {
@@ -60,7 +97,8 @@ PlayerSummary summarize(const std::vector<Event>& events, const std::vector<Sess
     std::vector<WordLine> missed;
     for (auto& [key, m] : words) {
         GroupCounts& g = s.groups[static_cast<size_t>(key.first - 1)];
-        WordLine line{{key.first, key.second}, m.asked, m.misses, m.dueDay};
+        WordLine line{{key.first, key.second}, m.state(), m.asked, m.misses, m.known ? m.dueDay : 0};
+        s.words.push_back(line);
         if (m.state() == Mastery::Known) {
             ++g.known;
             --g.fresh;

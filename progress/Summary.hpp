@@ -25,9 +25,10 @@ struct GroupCounts {
 
 struct WordLine {
     Word word;
+    Mastery state = Mastery::New;
     int asked = 0;
     int misses = 0;
-    int dueDay = 0;
+    int dueDay = 0;  // while known
 };
 
 struct PlayerSummary {
@@ -39,6 +40,7 @@ struct PlayerSummary {
     std::vector<double> minutesByDay;   // kMinutesDays values, the oldest day first, today last
     std::vector<WordLine> hardest;      // up to kHardestWords, the most misses first
     std::vector<WordLine> dueToday;     // known words whose review day has come, the longest due first
+    std::vector<WordLine> words;        // every word that was asked, by type and index
     int known = 0, learning = 0;
     int askings = 0;        // decided askings
     int fastRights = 0;     // of them, fast rights
@@ -48,6 +50,12 @@ struct PlayerSummary {
 
     int knownOn(int daysAgo) const;  // from knownByDay; 0 outside it
 };
+
+// "2026-12-24" for a day number (days since 1970-01-01), and back (nothing for another text).
+std::string dayText(int day);
+std::optional<int> dayFromText(const std::string& text);
+// The day number of a date (proleptic Gregorian calendar).
+int dayNumber(int year, int month, int day);
 
 // The language a slot's record is mostly about now: that of its latest answer, else of its latest
 // event, else English.
