@@ -9,6 +9,8 @@
 #include "games/phase5.hpp"
 #include "menus/Level_Screen.hpp"
 #include "menus/Main_Screen.hpp"
+#include "menus/Parent_Gate.hpp"
+#include "menus/Parents_Area.hpp"
 #include "menus/Player_Selection_View.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "menus/Setting_Screen.hpp"
@@ -19,6 +21,8 @@ void registerLumirrowScreens() {
     registerScreen(ScreenId::Player_Selection_View, [] { return Player_Selection_View::createScene(); });
     registerScreen(ScreenId::Level_Screen, [] { return Level_Screen::createScene(); });
     registerScreen(ScreenId::Setting_Screen, [] { return Setting_Screen::createScene(); });
+    registerScreen(ScreenId::Parent_Gate, [] { return Parent_Gate::createScene(); });
+    registerScreen(ScreenId::Parents_Area, [] { return Parents_Area::createScene(); });
     registerGameScreen(3, [] { return Phase_3::createScene(); });
     registerGameScreen(4, [] { return Phase_4::createScene(); });
     registerGameScreen(5, [] { return phase5::createScene(); });

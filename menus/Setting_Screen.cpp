@@ -145,6 +145,7 @@ bool Setting_Screen::init() {
 
     // 12. The popup's picture, message and close button.
     buildPopupContent();
+    buildParentsButton();
 
     // 13. The back key from 3.0 s on; the view shrink.
     scheduleOnce<&Setting_Screen::keyPadTouch>(3.0f);
@@ -330,6 +331,21 @@ void Setting_Screen::buildPopupContent() {
     closeButton = close.get();
 }
 
+// The way to the parents' area (behind its gate), in the bottom bar's free middle.
+void Setting_Screen::buildParentsButton() {
+    auto parents = Sprite::create("Parents_Button.png");
+    parents->setPosition(atPos(430, 40));
+    setScaledBy(*parents, 1);
+    addChild(parents);
+    parentsButton = parents.get();
+    auto parentsText = whiteLabel(TeskMultiLanguageStr("PARENTS"), 30);
+    wrapText(*parentsText, 170, 75);
+    parentsText->setPosition(atPos(430, 94));
+    setScaledBy(*parentsText, 1);
+    addChild(parentsText);
+    parentsLabel = parentsText.get();
+}
+
 void Setting_Screen::buildPage(int type) {
     auto page = Layer::create();
     page->setPosition(type == 1 ? Vec2(0, 0) : kOutOfSight);
@@ -501,6 +517,14 @@ void Setting_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
         audio().playEffect("Other button.mp3");
         popupOpen_ = false;
         popupLayer_->setScale(0);
+        return;
+    }
+
+    if (!popupOpen_ && parentsButton->getBoundingBox().containsPoint(p)) {
+        setTouchEnabled(false);
+        audio().playEffect("Other button.mp3");
+        squash(parentsButton, 1.1f);
+        if (auto gate = makeScreen(ScreenId::Parent_Gate)) director().replaceScene(gate, FadeTransition{1.0f});
         return;
     }
 

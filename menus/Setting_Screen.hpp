@@ -64,6 +64,8 @@ public:
     eng::Sprite* popupPicture = nullptr;
     eng::Label* popupMessage = nullptr;
     eng::Sprite* closeButton = nullptr;
+    eng::Sprite* parentsButton = nullptr;  // to the parents' area, behind its gate
+    eng::Label* parentsLabel = nullptr;
 
 private:
     // Steps of init(), in its order.
@@ -73,6 +75,7 @@ private:
     void buildBottomBar();
     // 12. The popup's picture, message and close button.
     void buildPopupContent();
+    void buildParentsButton();
     eng::Vec2 touchPoint(const eng::Touch* touch) const;
     void buildPage(int type);
     bool wordHit(int type, eng::Sprite* button, eng::Vec2 p) const;

@@ -14,6 +14,8 @@ enum class ScreenId {
     Player_Selection_View,
     Level_Screen,
     Setting_Screen,
+    Parent_Gate,
+    Parents_Area,
 };
 
 using SceneFactory = std::function<std::shared_ptr<eng::Scene>()>;

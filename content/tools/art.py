@@ -503,8 +503,9 @@ def toggle(ctx, w, h, a, recipe):
     r = (h - 8) / 2 - 5
     kx = w - 8 - r if on else 8 + r
     glossy_circle(ctx, kx, (h - 2) / 2, r, "white")
-    icon(ctx, a.get("icon", "music") + ("" if on else "_off"), kx, (h - 2) / 2, r * 1.2,
-         color=darker(color, 0.2))
+    if a.get("icon") != "none":
+        icon(ctx, a.get("icon", "music") + ("" if on else "_off"), kx, (h - 2) / 2, r * 1.2,
+             color=darker(color, 0.2))
 
 
 @art("dot")
@@ -558,6 +559,14 @@ def blank(ctx, w, h, a, recipe):
     # Only its bounding box is used; keep a faint fill so it is visible on the contact sheet.
     rounded_rect(ctx, 1, 1, w - 2, h - 2, 8)
     ctx.set_source_rgba(1, 1, 1, 0.02)
+    ctx.fill()
+
+
+@art("solid")
+def solid(ctx, w, h, a, recipe):
+    # One plain colour edge to edge: the parents' area tints and stretches it into chart bars.
+    set_color(ctx, a.get("color", "white"))
+    ctx.rectangle(0, 0, w, h)
     ctx.fill()
 
 

@@ -328,6 +328,18 @@ def icon(ctx, name, cx, cy, s, color="white"):
             ctx.stroke()
             rounded_rect(ctx, cx - s * 0.04, y - s * 0.05, s * 0.42, s * 0.1, s * 0.05)
             ctx.fill()
+    elif name == "chart":
+        # The parents' area: three columns rising, on a base line.
+        for k, top in enumerate((0.05, -0.12, -0.32)):
+            x = cx - s * 0.3 + k * s * 0.22
+            rounded_rect(ctx, x, cy + top * s, s * 0.16, s * (0.28 - top), s * 0.03)
+            ctx.fill()
+        ctx.set_line_width(lw * 0.6)
+        ctx.move_to(cx - s * 0.38, cy + s * 0.32)
+        ctx.line_to(cx + s * 0.38, cy + s * 0.32)
+        ctx.stroke()
+    elif name == "none":
+        pass
     elif name == "play":
         ctx.move_to(cx - s * 0.22, cy - s * 0.34)
         ctx.line_to(cx + s * 0.34, cy)
