@@ -139,6 +139,7 @@ void Parent_Gate::pressKey(int digit) {
 
 void Parent_Gate::leave(bool toParentsArea) {
     done_ = true;
+    opened_ = toParentsArea;
     setTouchEnabled(false);
     setKeypadEnabled(false);
     audio().playEffect("Other button.mp3");

@@ -30,6 +30,8 @@ public:
     const std::vector<int>& entered() const { return entered_; }
     int failures() const { return failures_; }
     bool isDone() const { return done_; }
+    // Done, and through to the parents' area.
+    bool isOpened() const { return opened_; }
     eng::Sprite* key(int digit) const { return keys_[digit - 1]; }
 
     eng::Label* title = nullptr;
@@ -48,5 +50,6 @@ private:
     std::vector<int> entered_;
     int failures_ = 0;
     bool done_ = false;
+    bool opened_ = false;
     std::array<eng::Sprite*, 9> keys_{};
 };

@@ -13,6 +13,8 @@
 #include "progress/Recorder.hpp"
 #include "shell/Globals.hpp"
 #include "shell/MultiLanguage.hpp"
+#include "shell/ScreenDirectory.hpp"
+#include "games/Screens.hpp"
 #include "tests/progress/progress_fixture.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/screenshots.hpp"
@@ -108,6 +110,7 @@ TEST_F(GateTest, TheRightNumbersOpenTheParentsArea) {
     EXPECT_EQ(gate->numbers->getString(),
               std::string(names[c[0] - 1]) + "  \xE2\x80\x93  " + names[c[1] - 1] + "  \xE2\x80\x93  " + names[c[2] - 1]);
     for (int d : c) h.tap(gate->key(d));
+    EXPECT_TRUE(gate->isOpened());
     h.advance(1.5);
     EXPECT_EQ(h.sceneName(), "Parents_Area");
 }
@@ -145,21 +148,27 @@ TEST_F(GateTest, ThreeWrongTriesCloseItAndTheCloseButtonToo) {
 TEST(Gate, RandomTappingPassesAtMostOnceInAHundred) {
     Harness h;
     h.advance(1.0);
+    // The gate leads nowhere here, so no fade holds up the next attempt's gate.
+    registerScreen(ScreenId::Parents_Area, [] { return std::shared_ptr<eng::Scene>(); });
+    registerScreen(ScreenId::Setting_Screen, [] { return std::shared_ptr<eng::Scene>(); });
     std::mt19937 rng(17);
     std::uniform_int_distribution<int> key(1, 9);
     std::uniform_real_distribution<float> unit(0, 1);
     const int attempts = 10000;
     int passed = 0;
     for (int a = 0; a < attempts; ++a) {
-        auto* gate = openScreen<Parent_Gate>(h, Parent_Gate::createScene());
-        ASSERT_NE(gate, nullptr);
+        auto scene = Parent_Gate::createScene();
+        auto* gate = dynamic_cast<Parent_Gate*>(scene->getChildren().front().get());
+        openScreen<Parent_Gate>(h, scene);
+        ASSERT_EQ(h.find<Parent_Gate>(), gate);
         for (int taps = 0; !gate->isDone() && taps < 200; ++taps) {
             Vec2 p = unit(rng) < 0.95f ? Harness::centerOf(gate->key(key(rng))) : Vec2(unit(rng) * 1024, unit(rng) * 768);
             h.tap(p);
         }
         ASSERT_TRUE(gate->isDone());
-        passed += gate->failures() < Parent_Gate::kTries;
+        passed += gate->isOpened();
     }
+    registerLumirrowScreens();
     EXPECT_LE(passed, attempts / 100);
     RecordProperty("passed", passed);
 }
@@ -231,7 +240,6 @@ TEST_F(ParentsAreaTest, ShowsThePlayersChartsAndLists) {
     EXPECT_EQ(area->hardestLabels()[0]->getString(), TeskMultiLanguageString(wordKey(1, 10)));
     EXPECT_EQ(s.hardest[0].word, (Word{1, 10}));
     EXPECT_TRUE(area->dueLabels().empty());  // known today: due tomorrow
-    harness::saveScreenshotAs(h, "parents_area_anna.png");
 
     // A day later the five known words are due.
     clock.nextDay();
@@ -276,7 +284,6 @@ TEST_F(ParentsAreaTest, ForgettingAPlayerAsksFirstAndDeletesOnlyThatPlayer) {
     EXPECT_FALSE(area->isConfirmOpen());
     EXPECT_EQ(area->summary().known, 5);
     h.tap(area->forgetButton);
-    harness::saveScreenshotAs(h, "parents_area_forget.png");
     h.tap(area->yesButton);
     EXPECT_FALSE(area->isConfirmOpen());
     EXPECT_EQ(area->summary().known, 0);
@@ -303,7 +310,32 @@ TEST_F(ParentsAreaTest, HomeAndBackLeadToTheSettingsScreen) {
     EXPECT_EQ(h.sceneName(), "Setting_Screen");
 }
 
-TEST(ParentsScreenshots, TheGateAndTheArea) {
+// Three weeks of play: a few words more each day, some missed now and then, ten to twenty
+// minutes a day.
+class ParentsAreaScreenshots : public ParentsAreaTest {};
+
+TEST_F(ParentsAreaScreenshots, ThreeWeeksOfPlay) {
+    lblvalue = 0;
+    clock.state->at -= 21 * 86400.0;
+    for (int day = 0; day < 21; ++day) {
+        clock.nextDay();
+        recorder->gameEntered("Phase_3");
+        for (int w = 2; w <= 4 + 2 * day && w <= 40; ++w) {
+            recorder->asked("Phase_3", {1 + w / 20, 1 + w % 20 + (w / 20) * 5});
+            recorder->answered("Phase_3", {1 + w / 20, 1 + w % 20 + (w / 20) * 5}, (w * 7 + day) % 11 != 0);
+        }
+        clock.pass(60.0 * (10 + (day * 5) % 11));
+        recorder->gameLeft("Phase_3");
+    }
+    clock.nextDay();
+    Parents_Area* area = open();
+    ASSERT_GT(area->summary().known, 10);
+    harness::saveScreenshotAs(h, "parents_area.png");
+    h.tap(area->forgetButton);
+    harness::saveScreenshotAs(h, "parents_area_forget.png");
+}
+
+TEST(ParentsScreenshots, TheGate) {
     harness::Options o = optionsFor(1024, 768, "en");
     o.screenshots = true;
     Harness h(o);

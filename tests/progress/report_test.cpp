@@ -58,7 +58,12 @@ TEST_F(ReportTest, APdfWithTheChartsAndEveryWord) {
     const std::string pdf = readAll(path);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     EXPECT_GE(countOf(pdf, "/Type /Page\n") + countOf(pdf, "/Type /Page "), 2u);
-    // The first page as a picture, for people to look at (the README shows it).
+}
+
+// The first page as a picture, for people to look at (the README shows it), and the whole PDF.
+using ReportScreenshots = ReportTest;
+TEST_F(ReportScreenshots, TheFirstPage) {
+    std::string error;
     const std::string png = harness::screenshotPath("report_page1.png");
     ASSERT_TRUE(writeChildReportPicture(child, gameReportText(), png, 1.5, error)) << error;
     eng::Image img;
