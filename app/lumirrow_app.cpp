@@ -408,7 +408,7 @@ std::unique_ptr<eng::Application> startGame(const AppOptions& o, eng::Engine& en
     } else {
         resetGlobalsForNewProcess();
         progress::RecorderOptions record;
-        record.dataDir = dataDir;
+        record.dataDir = engine.writablePath();
         progress::startLearningRecord(record);
         registerLumirrowScreens();
         app = createLumirrowApplication();
