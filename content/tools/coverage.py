@@ -126,7 +126,6 @@ def voice_problems(langs):
 
 def font_charsets():
     """{font file: set of code points} for the files the font table names, via fc-query."""
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import pack
     _text, names = pack.font_files()
     out = {}
