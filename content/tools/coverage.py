@@ -241,8 +241,10 @@ def render(table, markdown):
         body.append([str(r["number"]), r["code"], r["name"], r["voice"], frac(r["ui"]),
                      frac(r["words"]), recorded, frac(r["prompts"]), frac(r["praise"]),
                      f"{r['font'][0] * 100:.0f}% {r['font'][1]}", r["notes"]])
-    complete = sum(1 for r in table if r["words"][0] == r["words"][1]
-                   and r["recordings"][0] == r["recordings"][1] and r["ui"][0] == r["ui"][1])
+    spoken = [r for r in table if r["words"][0] == r["words"][1]
+              and r["recordings"][0] == r["recordings"][1] and r["prompts"][0] == r["prompts"][1]
+              and r["praise"][0] == r["praise"][1]]
+    complete = sum(1 for r in spoken if r["ui"][0] == r["ui"][1])
     if markdown:
         lines.append("| " + " | ".join(head) + " |")
         lines.append("|" + "|".join("---" for _ in head) + "|")
@@ -253,9 +255,10 @@ def render(table, markdown):
         for b in [head] + body:
             lines.append("  ".join(x.ljust(w) for x, w in zip(b, widths)).rstrip())
     lines.append("")
-    lines.append(f"{complete} of {len(table)} languages complete (every interface text, word and "
-                 f"word recording of their own); the others show and speak English where they "
-                 f"have nothing of their own.")
+    keys = table[0]["ui"][1] if table else 0
+    lines.append(f"{len(spoken)} of {len(table)} languages have every word, word recording, prompt "
+                 f"and praise of their own; {complete} of them also every one of the {keys} "
+                 f"interface texts. Whatever a language lacks shows and speaks in English.")
     return "\n".join(lines)
 
 
