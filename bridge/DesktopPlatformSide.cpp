@@ -67,7 +67,7 @@ std::unique_ptr<PlatformMethod> DesktopPlatformSide::findStaticMethod(PlatformCl
         {PlatformClass::MainActivity, "getInstance", object, logOnly("main screen back key: nothing to do here")},
         {PlatformClass::MainActivity, "call_multilang", kStringArgument,
          [](const std::optional<std::string>& arg) {
-             ENG_LOGI(kTag, "app language: number %s", arg ? arg->c_str() : "(none)");
+             ENG_LOGD(kTag, "app language: number %s", arg ? arg->c_str() : "(none)");
          }},
         {PlatformClass::Analytics, "setTrackerWithTrackingId", kStringArgument,
          [](const std::optional<std::string>& arg) {

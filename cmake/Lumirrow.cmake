@@ -1,6 +1,8 @@
 # Shared compile settings for every target of the project.
 add_library(lumirrow_options INTERFACE)
 target_compile_options(lumirrow_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# __FILE__ names sources from the repository root ("engine/node.cpp"), as the misuse lines show them.
+target_compile_options(lumirrow_options INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 if(LUMIRROW_WERROR)
   target_compile_options(lumirrow_options INTERFACE -Werror)
 endif()

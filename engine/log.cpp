@@ -99,4 +99,12 @@ std::string formatv(const char* fmt, ...) {
     return s;
 }
 
+void logMisuse(const char* tag, const char* file, int line, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string what = vformat(fmt, ap);
+    va_end(ap);
+    logLine(LogLevel::Error, tag, formatv("%s:%d: %s", file, line, what.c_str()));
+}
+
 }  // namespace eng

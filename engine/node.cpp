@@ -41,7 +41,8 @@ void Node::insertChild(std::shared_ptr<Node> child) {
 }
 
 void Node::addChild(std::shared_ptr<Node> child, int localZOrder, int tag) {
-    if (!child) return;
+    ENG_FAIL_IF(!child, "node", "addChild: the child is null");
+    ENG_FAIL_IF(child.get() == this, "node", "addChild: a %s cannot be its own child", nodeClassName(*this).c_str());
     if (child->parent_) {
         ENG_LOGW("node", "addChild: the node already has a parent; it is moved");
         child->removeFromParent(false);
@@ -59,8 +60,10 @@ void Node::addChild(std::shared_ptr<Node> child, int localZOrder, int tag) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
+    ENG_FAIL_IF(!child, "node", "removeChild: the child is null");
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
-    if (it == children_.end()) return;
+    ENG_FAIL_IF(it == children_.end(), "node", "removeChild: the %s is not a child of this %s",
+                nodeClassName(*child).c_str(), nodeClassName(*this).c_str());
     std::shared_ptr<Node> keep = *it;  // alive until we are done with it
     children_.erase(it);
     if (keep->running_) keep->onExit();
@@ -93,8 +96,10 @@ Node* Node::getChildByTag(int tag) const {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
+    ENG_FAIL_IF(!child, "node", "reorderChild: the child is null");
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
-    if (it == children_.end()) return;
+    ENG_FAIL_IF(it == children_.end(), "node", "reorderChild: the %s is not a child of this %s",
+                nodeClassName(*child).c_str(), nodeClassName(*this).c_str());
     std::shared_ptr<Node> keep = *it;
     children_.erase(it);
     keep->z_ = localZOrder;
@@ -177,6 +182,8 @@ Rect Node::getBoundingBox() const {
 
 Action* Node::runAction(ActionPtr action) {
     if (!action) return nullptr;
+    ENG_FAIL_IF_V(cleanedUp_, nullptr, "node", "runAction: the %s has left the tree and was cleaned up",
+                  nodeClassName(*this).c_str());
     auto& in = *internals_;
     in.actions.push_back({action, Internals::nextStamp(), false});
     // Outside a running tree the action waits; the node registers it when it enters.
@@ -235,6 +242,9 @@ size_t Node::getNumberOfRunningActions() const {
 // --- scheduling -----------------------------------------------------------------------------------
 
 void Node::schedule(const std::string& name, TimerCallback callback, float interval, unsigned repeat, float delay) {
+    // A node that left its tree with clean-up never runs again unless it is added anew.
+    ENG_FAIL_IF(cleanedUp_, "node", "schedule \"%s\": the %s has left the tree and was cleaned up", name.c_str(),
+                nodeClassName(*this).c_str());
     auto& in = *internals_;
     for (auto& t : in.timers) {
         if (!t->removed && t->name == name) t->removed = true;  // replaced
@@ -285,6 +295,7 @@ void Node::resume() { paused_ = false; }
 
 void Node::onEnter() {
     running_ = true;
+    cleanedUp_ = false;
     // Timers and actions set up while the node was outside a running tree register now.
     auto& in = *internals_;
     if (scheduler_) {
@@ -311,6 +322,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    cleanedUp_ = true;
     auto kids = children_;
     for (auto& c : kids) c->cleanup();
 }

@@ -3,7 +3,9 @@
 // A parent owns its children (shared_ptr). Timers and actions belong to their node and only run
 // while the node is part of the running scene (or of the scene a transition leads into) and is not
 // paused. A node that leaves the tree with clean-up drops its timers, actions and input listeners,
-// so no callback ever reaches a node that is gone.
+// so no callback ever reaches a node that is gone; it takes no new ones until it is added again.
+// Misuse (a null child, removing a node that is not a child, timers or actions on a node that left
+// its tree with clean-up) is refused with an error line naming the check's file and line.
 #pragma once
 
 #include <cstdint>
@@ -268,6 +270,7 @@ private:
 
     Node* parent_ = nullptr;
     Scheduler* scheduler_ = nullptr;
+    bool cleanedUp_ = false;  // left a running tree with its timers and actions dropped
     std::vector<std::shared_ptr<Node>> children_;
     uint64_t arrival_ = 0;
     std::unique_ptr<Internals> internals_;

@@ -469,7 +469,7 @@ void Main_Screen::onKeyBackClicked() {
         demoClass::TESKPromotion_ShowHomeScreenPopup(true);
         return;
     }
-    ENG_LOGI(kTag, "Open Web View......");
+    ENG_LOGD(kTag, "Open Web View......");
     demoClass::getInstance();
-    ENG_LOGI(kTag, "Back Key Click");
+    ENG_LOGD(kTag, "Back Key Click");
 }
