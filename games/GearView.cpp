@@ -233,12 +233,9 @@ void GearView::buildSlots() {
 }
 
 void GearView::buildScore() {
-    auto caption = eng::Label::create(TeskMultiLanguageString("Score"), "GROBOLD", 45);
-    caption->setTextColor(eng::Color3B::WHITE);
-    caption->enableShadow({0, 0, 0, 128}, eng::Size(4, 4));
+    auto caption = createScoreCaption();
     caption->setPosition(atPos(212 - I5_Width, 739));
     setScaledBy(*caption, 1);
-    wrapText(*caption, 150, 80);
     scoreCaption = caption.get();
     addChild(caption, 7);
 

@@ -185,12 +185,9 @@ void Phase_3::buildLayout() {
     plus->setPosition(kOutOfSight);
     plusFive = plus.get();
     addChild(plus, 50);
-    auto caption = eng::Label::create(TeskMultiLanguageString("Score"), "GROBOLD", 45);
-    caption->setTextColor(eng::Color3B::WHITE);
-    caption->enableShadow(eng::Color4B(0, 0, 0, 128), eng::Size(4, 4));
+    auto caption = createScoreCaption();
     caption->setPosition(atPos(850 + I5_Width, 744));
     setScaledBy(*caption, 1);
-    wrapText(*caption, 150, 80);
     scoreCaption = caption.get();
     addChild(caption, 7);
 }

@@ -188,12 +188,9 @@ void phase1::buildMachine() {
 
 void phase1::buildScore() {
     // Score: caption, three boxes, three digits, the flying "+5".
-    auto caption = eng::Label::create(TeskMultiLanguageString("Score"), "GROBOLD", 45);
-    caption->setTextColor(eng::Color3B::WHITE);
-    caption->enableShadow({0, 0, 0, 128}, eng::Size(4, 4));
+    auto caption = createScoreCaption();
     caption->setPosition(atPos(212 - I5_Width, 739));
     setScaledBy(*caption, 1);
-    wrapText(*caption, 150, 80);
     scoreCaption = caption.get();
     addChild(caption, 7);
 

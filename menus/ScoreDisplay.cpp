@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/actions.hpp"
+#include "shell/Layout.hpp"
+#include "shell/MultiLanguage.hpp"
 
 namespace {
 
@@ -14,6 +16,14 @@ std::shared_ptr<eng::Label> createScoreDigit() {
     auto label = eng::Label::create("0", kScoreFont, 45);
     label->setTextColor(eng::Color3B::WHITE);
     return label;
+}
+
+std::shared_ptr<eng::Label> createScoreCaption() {
+    auto caption = eng::Label::create(TeskMultiLanguageString("Score"), "GROBOLD", 45);
+    caption->setTextColor(eng::Color3B::WHITE);
+    caption->enableShadow({0, 0, 0, 128}, eng::Size(4, 4));
+    wrapText(*caption, 150, 80);
+    return caption;
 }
 
 std::shared_ptr<eng::Label> createPlusFive(float fontSize) {

@@ -20,6 +20,10 @@
 // A digit label of the score (or of a game's timer): "0", "Arial Rounded MT Bold" 45, white.
 std::shared_ptr<eng::Label> createScoreDigit();
 
+// The "Score" caption of gears, listen and tap and bingo: the text in "GROBOLD" 45, white, with a
+// soft shadow, shrunk to a width of 150 when the language's word is longer.
+std::shared_ptr<eng::Label> createScoreCaption();
+
 // The red "+5" label, "Arial Rounded MT Bold" at `fontSize`.
 std::shared_ptr<eng::Label> createPlusFive(float fontSize);
 
