@@ -32,8 +32,7 @@ Director::~Director() {
 
 void Director::enterScene(const std::shared_ptr<Scene>& scene) {
     if (!scene) return;
-    scene->scheduler_ = &scheduler_;
-    scene->onEnter();
+    scene->enterTree(&scheduler_);
     ++sceneEntries_;
     if (sceneListener_) sceneListener_(*scene);
 }

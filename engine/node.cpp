@@ -53,10 +53,7 @@ void Node::addChild(std::shared_ptr<Node> child, int localZOrder, int tag) {
     child->parent_ = this;
     Node* raw = child.get();
     insertChild(std::move(child));
-    if (running_) {
-        raw->scheduler_ = scheduler_;
-        raw->onEnter();
-    }
+    if (running_) raw->enterTree(scheduler_);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -306,9 +303,15 @@ void Node::onEnter() {
     auto kids = children_;
     for (auto& c : kids) {
         if (c->parent_ != this || c->running_) continue;
-        c->scheduler_ = scheduler_;
-        c->onEnter();
+        c->enterTree(scheduler_);
     }
+}
+
+void Node::enterTree(Scheduler* scheduler) {
+    // Set before onEnter, so that an override may schedule before it calls the base.
+    scheduler_ = scheduler;
+    cleanedUp_ = false;
+    onEnter();
 }
 
 void Node::onExit() {

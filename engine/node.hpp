@@ -267,6 +267,8 @@ protected:
 
 private:
     friend class Director;  // hands the scheduler to a scene that enters
+    // Joins a running tree: takes its scheduler, then onEnter().
+    void enterTree(Scheduler* scheduler);
 
     Node* parent_ = nullptr;
     Scheduler* scheduler_ = nullptr;
