@@ -1,6 +1,7 @@
 #include "app/lumirrow_app.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -139,6 +140,25 @@ private:
     std::ofstream* record_;
     std::vector<eng::InputEvent> buffer_;
 };
+
+#if __has_include("window_icon.inc")
+// The program icon (packaging/icon.py, 64 px PNG), for the window's title bar and task switcher.
+const unsigned char kWindowIconPng[] = {
+#include "window_icon.inc"
+};
+
+void setWindowIcon(SDL_Window* window) {
+    SDL_Surface* icon = IMG_Load_RW(SDL_RWFromConstMem(kWindowIconPng, int(sizeof kWindowIconPng)), 1);
+    if (!icon) {
+        ENG_LOGD("app", "no window icon: %s", IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+#else
+void setWindowIcon(SDL_Window*) {}
+#endif
 
 struct SdlSession {
     bool video = false;
@@ -372,6 +392,7 @@ std::optional<int> openDisplay(const AppOptions& o, SdlSession& sdl, eng::Engine
                 << "). Use --headless to run without a window.\n";
             return kExitNoDisplay;
         }
+        setWindowIcon(sdl.window);
         cfg.renderer = eng::makeSdlWindowRenderer(sdl.window);
         if (!cfg.renderer) {
             err << "lumirrow: cannot draw into the window (" << SDL_GetError()

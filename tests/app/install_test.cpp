@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using harness::shellQuote;
 
-// One installed tree for every test here (the pack is large).
+// One installed tree for the tests of one process (the pack is large).
 class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -30,7 +30,7 @@ protected:
     void SetUp() override { ASSERT_EQ(installLog_.code, 0) << installLog_.out; }
 
     static std::string prefix() { return root_ + "/prefix"; }
-    static std::string program() { return prefix() + "/bin/lumirrow"; }
+    static std::string program() { return prefix() + "/" LUMIRROW_INSTALL_BINDIR "/lumirrow"; }
     // The installed program started from a folder of its own, with nothing of the build's
     // environment (the test runner names the build's pack in LUMIRROW_RESOURCES).
     static harness::ProcessResult run(const std::string& args) {
@@ -45,16 +45,15 @@ protected:
 std::string Installed::root_;
 harness::ProcessResult Installed::installLog_;
 
-TEST_F(Installed, ThePackLiesBesideTheProgramWithoutTheGeneratorsBookKeeping) {
+TEST_F(Installed, ItLooksOnlyBesideItselfAndShowsTheRealMainScreen) {
+    // The pack lies beside the program, without the generator's book-keeping.
     const fs::path pack = fs::path(prefix()) / "share/lumirrow/resources";
     EXPECT_TRUE(fs::is_regular_file(program()));
     EXPECT_TRUE(fs::is_regular_file(pack / "MultiLanguage.plist"));
     EXPECT_TRUE(fs::is_regular_file(pack / "fonts/fontmap.txt"));
     EXPECT_FALSE(fs::exists(pack / ".pack-stamps.json"));
     EXPECT_FALSE(fs::exists(pack / "generation-errors.txt"));
-}
 
-TEST_F(Installed, ItLooksOnlyBesideItselfAndShowsTheRealMainScreen) {
     auto help = run("--help");
     ASSERT_EQ(help.code, 0) << help.out;
     EXPECT_NE(help.out.find(prefix() + "/share/lumirrow/resources (installed with the program)"), std::string::npos)
