@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
@@ -17,6 +18,11 @@
 #include "words/WordCatalogue.hpp"
 #include "words/WordDraws.hpp"
 #include "words/WordSelection.hpp"
+
+namespace {
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "FleshCard";
+}  // namespace
 
 // The header's prose timeline.
 static_assert(sameTime(kAfterLoadingDelay + FleshCard::kFirstShipAfterLoading, 7.0f));
@@ -321,6 +327,7 @@ void FleshCard::lblChange_method() {
     var_touch_case = eng::store().getIntegerForKey(kKeyVarTouchCase, 0);
     const std::string text = wordText(wordType, wordIndex);
     wordLabel->setString(text);
+    progress::learn::shown(kGame, {wordType, wordIndex});
     if (firstShow)
         firstShow = false;
     else
@@ -331,7 +338,10 @@ void FleshCard::lblChange_method() {
     wrapText(*wordLabel, kCardTextWidth, 250);
 }
 
-void FleshCard::sound_method() { eng::audio().playEffect(wordSound(wordType, wordIndex)); }
+void FleshCard::sound_method() {
+    eng::audio().playEffect(wordSound(wordType, wordIndex));
+    progress::learn::heard(kGame, {wordType, wordIndex});
+}
 
 // --- touches --------------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "engine/random.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -27,6 +28,8 @@ static_assert(sameTime(kAfterLoadingDelay + GearView::kPlayAfterLoading, 12.5f))
 namespace {
 
 constexpr const char* kTag = "GearView";
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "GearView";
 constexpr const char* kFont = "Arial Rounded MT Bold";
 
 // A layout coordinate: x moves left (-1) or right (+1) by I5_Width on the wide display, or stays (0).
@@ -326,6 +329,7 @@ void GearView::buildCompletionLayer() {
 // --- the word draw --------------------------------------------------------------------------------
 
 void GearView::AfterSomeTiemSet() {
+    beginWordRound();  // the nine gears are one round of the word draws
     slots.counter = 0;
     CheckWordType();
     GetRandomValueOfUnlock2();
@@ -477,6 +481,7 @@ void GearView::speakerTapped(int k) {
     speakers[k]->runAction(eng::Sequence::create({eng::ScaleTo::create(0.3f, squash), eng::ScaleTo::create(0.3f, rest)}));
     const Word w = slots.word(k);
     eng::audio().playEffect(wordSound(w.type, w.index));
+    progress::learn::asked(kGame, w);
     soundArrow->setScale(0);
     soundArrow->setPosition(speakers[k]->getPosition());
     soundArrow->runAction(eng::Sequence::create(
@@ -553,6 +558,7 @@ void GearView::tradeWordGears(int a, int b) {
 }
 
 void GearView::placeGear(int k) {
+    progress::learn::answered(kGame, slots.word(k), true);
     eng::audio().playEffect("put sound.mp3");
     runAction(eng::Sequence::create({eng::DelayTime::create(0.1f), SoundAction::create("Gear move.mp3", 1.5f)}));
     scheduleOnce<&GearView::GoodAppriciation>(kPraiseAfterDrop);
@@ -583,6 +589,12 @@ void GearView::placeGear(int k) {
 
 void GearView::releaseGear() {
     const int k = draggedSlot;
+    // Let go on another speaker that still waits: a wrong answer to that speaker's word.
+    for (int j = 0; j < kSlots; ++j)
+        if (j != k && dropsOnSpeaker(k, j)) {
+            progress::learn::answered(kGame, slots.word(j), false, slots.word(k));
+            break;
+        }
     dragState = kDragFree;
     draggingTouch = -1;
     helpButton()->setVisible(true);

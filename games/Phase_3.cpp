@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -26,6 +27,8 @@ static_assert(sameTime(Phase_3::kJudgeAfterTap + Phase_3::kBingoAfterJudge + Pha
 namespace {
 
 constexpr const char* kTag = "bingo";
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "Phase_3";
 
 // A skeleton from its JSON and atlas files (skin "default") playing `animation` once on track 1,
 // the track every skeleton of this game plays on.
@@ -216,7 +219,9 @@ void Phase_3::random_array_set(int slot) {
 
 void Phase_3::createBingo_lbl() {
     // The sixteen words: a type and its lowest included word per slot, then the fix-up pass makes
-    // them sixteen different words without any first word of a list.
+    // them sixteen different words without any first word of a list. The board is one round of the
+    // word draws.
+    beginWordRound();
     slots.counter = 0;
     CheckType_lockOrNot3();
     for (int s = 0; s < kCells; ++s) {
@@ -390,6 +395,7 @@ void Phase_3::SpeakSound() {
     ENG_LOGD(kTag, "Random Speak row== %d", spokenRow);
     ENG_LOGD(kTag, "Random Speak Col== %d", spokenColumn);
     speakPendingWord();
+    progress::learn::asked(kGame, {cellType[spokenRow][spokenColumn], cellIndex[spokenRow][spokenColumn]});
 }
 
 void Phase_3::speakPendingWord() {
@@ -433,6 +439,7 @@ void Phase_3::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
 }
 
 void Phase_3::tapCell(int row, int column) {
+    tapMoment = progress::learn::now();  // the answer is judged a moment later
     touchLock = true;
     cellCheckRunning = true;
     scheduleOnce<&Phase_3::manageToouchSND>(kCellTapLock);
@@ -451,6 +458,7 @@ void Phase_3::tapVoiceButton() {
     voiceButton->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.2f, 1.1f * SCALEXY()), eng::ScaleTo::create(0.5f, 1.0f * SCALEXY())}));
     speakPendingWord();
+    progress::learn::heard(kGame, {cellType[spokenRow][spokenColumn], cellIndex[spokenRow][spokenColumn]});
 }
 
 void Phase_3::tapDog() {
@@ -490,6 +498,8 @@ void Phase_3::CheckLblAndVoice() {
                           cellWords[r][c]->getString() == cellWords[sr][sc]->getString();
     const bool right = sameWord || sameText;
     eng::Sprite* cell = cells[r][c];
+    progress::learn::answered(kGame, {cellType[sr][sc], cellIndex[sr][sc]}, right, {cellType[r][c], cellIndex[r][c]},
+                              tapMoment);
 
     if (!right) {
         // The cell shakes for 0.4 s and is put back where it was; the word stays pending.

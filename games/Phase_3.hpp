@@ -114,6 +114,7 @@ public:
     bool touchLock = false;
     bool cellCheckRunning = false;
     int tappedRow = 0, tappedColumn = 0;
+    double tapMoment = 0;  // the learning record's time of the cell tap (judged later)
     int tappedX = 0, tappedY = 0;  // the tapped cell's position, whole design units
     int monsterNumber = 0;         // cell number 1..16 of the tapped cell
     bool bingo = false;

@@ -12,6 +12,7 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -25,6 +26,8 @@ static_assert(sameTime(kAfterLoadingDelay + Phase_4::kWindowsOpenAfterLoading + 
 namespace {
 
 constexpr const char* kTag = "phase4";
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "Phase_4";
 constexpr int kRedWindowZ = 1;
 constexpr int kWrongMarkZ = 2;
 
@@ -86,7 +89,8 @@ bool Phase_4::init() {
             previous->setPosition(gear->getPositionX(), gear->getPositionY() - 150 * POSY());
     }
 
-    // 4. The start-up draw of the five speaker words.
+    // 4. The start-up draw of the five speaker words: one round of the word draws.
+    beginWordRound();
     CheckType_lockOrNot();
     for (int i = 1; i <= EndTheloop; ++i)
         ENG_LOGD(kTag, "RabdomWord_get[%d][%d]=%d", i, lblvalue, RabdomWord_getTemp[i * 2 + lblvalue]);
@@ -479,6 +483,7 @@ void Phase_4::VoiceSpeak() {
     ENG_LOGD(kTag, "Arrrandom[%d]=%d", i, Arrayrandom[i]);
     ENG_LOGD(kTag, "SpeakerVoice[%d]=%d", i, SpeakerVoice[i]);
     eng::audio().playEffect(wordSound(Arrayrandom[i], SpeakerVoice[i], LanguageID));
+    progress::learn::asked(kGame, {Arrayrandom[i], SpeakerVoice[i]});
 }
 
 // --- touches --------------------------------------------------------------------------------------
@@ -517,6 +522,7 @@ void Phase_4::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
                 speakerChosen = false;
                 openedWindow = i;
                 openedWord = windowWord[i];
+                windowTapMoment = progress::learn::now();  // judged a moment later
                 eng::audio().playEffect("Text window open.mp3");
                 openWindow(i);
                 scheduleOnce<&Phase_4::CheckEqualOrNot>(kJudgeAfterWindowTap);
@@ -565,6 +571,8 @@ bool Phase_4::windowMatches(int window, int speaker) const {
 
 void Phase_4::CheckEqualOrNot() {
     const int s = selectedSpeaker, w = openedWindow;
+    progress::learn::answered(kGame, {Arrayrandom[s], SpeakerVoice[s]}, windowMatches(w, s), {windowType[w], windowWord[w]},
+                              windowTapMoment);
     if (windowMatches(w, s)) {
         SpeakerVoice[s] = 0;
         windowPending[w] = 0;

@@ -114,6 +114,7 @@ public:
     int selectedWord = 0;
     int openedWindow = 0;
     int openedWord = 0;
+    double windowTapMoment = 0;  // the learning record's time of the window tap (judged later)
     bool speakersReady = false;
     bool speakerChosen = false;
     bool checking = false;

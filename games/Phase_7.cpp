@@ -11,6 +11,7 @@
 #include "engine/random.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -24,6 +25,8 @@ static_assert(sameTime(kAfterLoadingDelay + Phase_7::kDealAfterLoading + Phase_7
 namespace {
 
 constexpr const char* kTag = "Phase_7";
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "Phase_7";
 constexpr const char* kFont = "Arial Rounded MT Bold";
 constexpr int kEnglish = 13;
 const eng::Color3B kBlue{0, 0, 255};
@@ -288,6 +291,7 @@ bool Phase_7::cardsMatch(int cardA, int cardB) const {
 // --- the timeline -----------------------------------------------------------------------------------
 
 void Phase_7::AfterSomeTime() {
+    beginWordRound();  // the six pairs are one round of the word draws
     drawn_ = SlotList(kPairs);
     CheckType_lockOrNot7();
     for (int i = 0; i < kPairs; ++i) ENG_LOGD(kTag, "SwapCard_num[%d]=%d", i, cardWord[i]);
@@ -405,6 +409,7 @@ void Phase_7::takeSecondCard(int card) {
 void Phase_7::wordVocal() {
     if (secondCard < 0 || secondCard >= kCards) return;
     eng::audio().playEffect(wordSound(cardType[secondCard], secondWord, LanguageID));
+    progress::learn::heard(kGame, {cardType[secondCard], secondWord});
 }
 
 void Phase_7::GoodAppriciation() { playFullPraise(); }
@@ -413,6 +418,8 @@ void Phase_7::wrongAppriciation() { playFullCorrection(); }
 
 void Phase_7::CompareBothSelectde() {
     if (firstCard < 0 || secondCard < 0) return;
+    if (cardsMatch(firstCard, secondCard)) progress::learn::pairFound(kGame, {cardType[secondCard], cardWord[secondCard]});
+    else progress::learn::pairMissed(kGame, {cardType[firstCard], cardWord[firstCard]}, {cardType[secondCard], cardWord[secondCard]});
     if (cardsMatch(firstCard, secondCard)) {
         scheduleOnce<&Phase_7::GoodAppriciation>(kPraiseAfterJudge);
         stopWobble(firstCard);

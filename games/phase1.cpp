@@ -12,6 +12,7 @@
 #include "engine/random.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
@@ -34,6 +35,8 @@ static_assert(sameTime(phase1::kDoorsCloseAfterRight + phase1::kDoorsOpenAfterCl
 namespace {
 
 constexpr const char* kTag = "phase1";
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "phase1";
 constexpr const char* kFont = "Arial Rounded MT Bold";
 // How often a distractor that shows the spoken word is drawn again before the game gives up on it
 // (only a broken random source gets that far).
@@ -82,6 +85,10 @@ bool phase1::init() {
     keepInsideScreen(*voiceButton);
     // The side column moves as one where the wide display's shifts push it past the edge.
     sideLayer->setPosition(sideLayer->getPosition() + shiftIntoScreen(*sideBoxes[0], this));
+
+    // One game's twelve words are a round of the word draws; the doors' words are distractors.
+    distractors.distractors = true;
+    beginWordRound();
 
     scheduleAfterLoading<&phase1::background_create>();
     startViewShrink();
@@ -357,6 +364,7 @@ void phase1::random_sound_generate() {
     CheckType_lockOrNot();
     // The flags of the type go into RabdomWord_get; an index that was already spoken is not drawn.
     rightWord = drawWordIndex([this](int index) { return index < 1 || index >= 99 || used[index] == 0; });
+    wordAsked = false;
 
     wrong_lable_generate1();
     right_lable_set_pos();
@@ -474,6 +482,13 @@ void phase1::sound_play_continuous() {
 void phase1::play_sound() {
     if (rightWord == 0) return;
     wordEffectId = eng::audio().playEffect(wordSound(RandomWord_type, rightWord));
+    // The first time a word is said it is asked; its repetitions are heard.
+    if (wordAsked) {
+        progress::learn::heard(kGame, {RandomWord_type, rightWord});
+    } else {
+        wordAsked = true;
+        progress::learn::asked(kGame, {RandomWord_type, rightWord});
+    }
 }
 
 void phase1::mike_sound_play() { play_sound(); }
@@ -547,6 +562,7 @@ void phase1::celebrate() {
 // --- answers ----------------------------------------------------------------------------------------
 
 void phase1::rightAnswer(int door) {
+    progress::learn::answered(kGame, {RandomWord_type, rightWord}, true);
     eng::Sprite* panel = doorPanels[door - 1];
     particles->ResetParticle(false, panel->getPosition() + eng::Vec2(0, 30), 0);
     puff->setVisible(true);
@@ -580,6 +596,7 @@ void phase1::rightAnswer(int door) {
 }
 
 void phase1::wrongAnswer(int door) {
+    progress::learn::answered(kGame, {RandomWord_type, rightWord}, false, distractors.word(door - 1));
     eng::Sprite* mark = doorMarks[door - 1];
     mark->setTexture("p1_rong-button.png");
     mark->setVisible(true);

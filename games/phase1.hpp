@@ -148,6 +148,7 @@ public:
     int rightDoor = 0;     // 1..5
     int rightWord = 0;     // index of the spoken word within RandomWord_type; 0 before the first turn
     SlotList distractors{kDoors};  // slot n - 1 is door n; all of RandomWord_type_wrong
+    bool wordAsked = false;        // the word drawn last has been spoken once (its asking began)
     int foundInLevel = 0;  // 0..6, indexes the side column
     int totalRight = 0;    // 12 ends the game; raised past it so nothing answerable remains
     int score = 0;

@@ -15,6 +15,7 @@
 #include "engine/skeleton/skeleton_animation.hpp"
 #include "menus/ScoreDisplay.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
@@ -34,6 +35,8 @@ static_assert(sameTime(kFirstWord + phase5::kWordShownAfterDraw + phase5::kWordH
 namespace {
 
 constexpr const char* kTag = "phase5";
+// The game's name in the learning record (its class name).
+constexpr const char* kGame = "phase5";
 constexpr const char* kInstructions = "LET'S FEED THE DOG TO MAKE DOG FOOD BUILD THE WORDS BY DRAGGING THE LETTERS .mp3";
 constexpr const char* kFont = "Arial Rounded MT Bold";
 
@@ -138,6 +141,7 @@ bool phase5::init() {
     startPuppyMoves(kDogMoveEvery);
 
     setTouchEnabled(false);
+    beginWordRound();  // the game's ten words are one round of the word draws
     scheduleAfterLoading<&phase5::background_create>();
     startViewShrink();
     return true;
@@ -576,6 +580,9 @@ void phase5::main_lable_show() {
     wordLabel->runAction(eng::Sequence::create(
         {eng::FadeTo::create(0.5f, 255), eng::DelayTime::create(2.1f), eng::FadeTo::create(0.5f, 0)}));
     wordSoundId = eng::audio().playEffect(currentWordSound(), false);
+    // The game shows and says its words in English whatever the language.
+    progress::learn::shown(kGame, {RandomWord_type, wordIndex}, kEnglish);
+    progress::learn::heard(kGame, {RandomWord_type, wordIndex}, kEnglish);
     scheduleOnce<&phase5::main_lable_hide>(kWordHiddenAfterShown);
 }
 
@@ -636,6 +643,7 @@ void phase5::onTouchesBegan(const std::vector<eng::Touch*>& touches) {
             eng::audio().stopEffect(wordSoundId);
             pulse(*voiceButton, POSX(), POSY(), 0.3f);
             wordSoundId = eng::audio().playEffect(currentWordSound(), false);
+            progress::learn::heard(kGame, {RandomWord_type, wordIndex}, kEnglish);
         }
 
         eng::Sprite* help = helpButton();
@@ -728,6 +736,13 @@ void phase5::onTouchesEnded(const std::vector<eng::Touch*>& touches) {
         showButtons(true);
         const int s = selectedPiece;
         if (s >= 0 && s < wordLength && pieces[s]->getOpacity() == 255) {
+            // Let go close to an empty pipe of another letter: a wrong drop.
+            for (int i = 0; i < wordLength; ++i)
+                if (targets[i]->getTag() != 0 && targets[i]->getTag() != pieces[s]->getTag() &&
+                    pieces[s]->getPosition().distance(targets[i]->getPosition()) < 80 * POSY()) {
+                    progress::learn::wrongDrop(kGame, {RandomWord_type, wordIndex}, kEnglish);
+                    break;
+                }
             pieces[s]->setPosition(restingPlace(s));
             reorderChild(pieces[s], 5);
         }
@@ -759,6 +774,7 @@ void phase5::generate_lable_method_call() {
     voiceButton->setOpacity(0);
 
     wordsDone += 1;
+    progress::learn::wordBuilt(kGame, {RandomWord_type, wordIndex}, kEnglish);
     if (wordsDone >= 0 && wordsDone < kWordsPerGame) {
         eng::Sprite* star = stars[static_cast<size_t>(wordsDone)];
         star->setTexture("p5_Star.png");

@@ -4,10 +4,21 @@
 #include "engine/log.hpp"
 #include "menus/MenuScreen.hpp"
 #include "menus/SettingPanel.hpp"
+#include "progress/Recorder.hpp"
 #include "shell/Globals.hpp"
 #include "shell/ScreenDirectory.hpp"
 
 void GameSceneFrame::beginGameScene() { beginScreen(*this, settings_.screenName); }
+
+void GameSceneFrame::onEnter() {
+    ScreenLayer::onEnter();
+    learnSession_ = progress::learn::gameEntered(eng::nodeClassName(*this));
+}
+
+void GameSceneFrame::onExit() {
+    progress::learn::gameLeft(learnSession_);
+    ScreenLayer::onExit();
+}
 
 SettingPanel* GameSceneFrame::createSettingPanel() {
     SettingPanel* panel = SettingPanel::addTo(*this, settings_.panelGlobal, settings_.panelZOrder);

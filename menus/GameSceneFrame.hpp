@@ -60,6 +60,10 @@ public:
     // default.
     virtual void stopActionsBeforeLeaving() {}
 
+    // The learning record's play session: from the scene's entering to its leaving.
+    void onEnter() override;
+    void onExit() override;
+
     SettingPanel* settingPanel() const { return panel_; }
     eng::Sprite* homeButton() const { return home_; }
     eng::Sprite* helpButton() const { return help_; }
@@ -106,4 +110,5 @@ private:
     SettingPanel* panel_ = nullptr;
     eng::Sprite* home_ = nullptr;
     eng::Sprite* help_ = nullptr;
+    uint64_t learnSession_ = 0;
 };

@@ -37,6 +37,17 @@ public:
     }
 };
 
+class GameTimeClock final : public RecordClock {
+public:
+    explicit GameTimeClock(double startAt) : start_(startAt) {}
+    double now() override { return start_ + gameSeconds(); }
+    int dayOf(double at) override { return localDay(at); }
+    double gameSeconds() override { return eng::Engine::exists() ? eng::director().getTotalTime() : 0.0; }
+
+private:
+    double start_;
+};
+
 // Commits on the main thread, from pump(), once `flushSeconds` have passed since the last commit.
 class InlineWriter final : public RecordWriter {
 public:
@@ -156,6 +167,8 @@ int localDay(double at) {
 
 std::unique_ptr<RecordClock> makeSystemClock() { return std::make_unique<SystemClock>(); }
 
+std::unique_ptr<RecordClock> makeGameTimeClock(double startAt) { return std::make_unique<GameTimeClock>(startAt); }
+
 std::unique_ptr<RecordWriter> makeRecordWriter(std::string databasePath, bool thread, double flushSeconds) {
     if (thread) return std::make_unique<ThreadWriter>(std::move(databasePath), flushSeconds);
     return std::make_unique<InlineWriter>(std::move(databasePath), flushSeconds);
@@ -183,7 +196,7 @@ Recorder::Recorder(RecorderOptions options, std::unique_ptr<RecordClock> clock, 
 }
 
 Recorder::~Recorder() {
-    if (session_) gameLeft(session_->game);
+    if (session_) gameLeft(session_->token);
     writer_->flush();
 }
 
@@ -243,7 +256,8 @@ void Recorder::asked(const std::string& game, Word w, std::optional<int> lang) {
     record(std::move(e));
 }
 
-void Recorder::answered(const std::string& game, Word asked, bool right, Word chosen, std::optional<int> lang) {
+void Recorder::answered(const std::string& game, Word asked, bool right, Word chosen, std::optional<double> at,
+                        std::optional<int> lang) {
     Event e = makeEvent(game, right ? Op::Right : Op::Wrong, asked, lang);
     if (!right) {
         e.otherType = chosen.type;
@@ -252,7 +266,7 @@ void Recorder::answered(const std::string& game, Word asked, bool right, Word ch
     auto it = std::find_if(asks_.begin(), asks_.end(),
                            [&](const OpenAsk& a) { return a.game == game && a.slot == e.slot && a.word == asked; });
     if (it != asks_.end()) {
-        e.latency = std::max(0.0, clock_->gameSeconds() - it->at);
+        e.latency = std::max(0.0, at.value_or(clock_->gameSeconds()) - it->at);
         e.first = !it->answered;
         it->answered = true;
         if (right) asks_.erase(it);
@@ -285,24 +299,25 @@ void Recorder::wrongDrop(const std::string& game, Word w, std::optional<int> lan
     record(makeEvent(game, Op::Drop, w, lang));
 }
 
-void Recorder::gameEntered(const std::string& game) {
-    if (session_) gameLeft(session_->game);
+uint64_t Recorder::gameEntered(const std::string& game) {
+    if (session_) gameLeft(session_->token);
     Event e = makeEvent(game, Op::Enter, {}, {});
     session_ = OpenSession{nextToken_++, game, e.at};
     std::vector<Change> changes;
     changes.emplace_back(SessionStart{session_->token, e.slot, game, e.day, e.at});
     writer_->submit(std::move(changes));
     record(std::move(e));
+    return session_->token;
 }
 
-void Recorder::gameLeft(const std::string& game) {
+void Recorder::gameLeft(uint64_t session) {
+    if (!session_ || session_->token != session) return;  // ended already (another game entered)
+    const std::string game = session_->game;
     Event e = makeEvent(game, Op::Leave, {}, {});
-    if (session_) {
-        std::vector<Change> changes;
-        changes.emplace_back(SessionEnd{session_->token, e.at, true});
-        writer_->submit(std::move(changes));
-        session_.reset();
-    }
+    std::vector<Change> changes;
+    changes.emplace_back(SessionEnd{session_->token, e.at, true});
+    writer_->submit(std::move(changes));
+    session_.reset();
     std::erase_if(asks_, [&](const OpenAsk& a) { return a.game == game; });
     record(std::move(e));
 }
@@ -374,5 +389,46 @@ void stopLearningRecord() {
 }
 
 Recorder* learningRecord() { return current().get(); }
+
+namespace learn {
+
+void shown(const std::string& game, Word w, std::optional<int> lang) {
+    if (auto* r = learningRecord()) r->shown(game, w, lang);
+}
+void heard(const std::string& game, Word w, std::optional<int> lang) {
+    if (auto* r = learningRecord()) r->heard(game, w, lang);
+}
+void asked(const std::string& game, Word w, std::optional<int> lang) {
+    if (auto* r = learningRecord()) r->asked(game, w, lang);
+}
+void answered(const std::string& game, Word asked, bool right, Word chosen, std::optional<double> at,
+              std::optional<int> lang) {
+    if (auto* r = learningRecord()) r->answered(game, asked, right, chosen, at, lang);
+}
+void pairFound(const std::string& game, Word w) {
+    if (auto* r = learningRecord()) r->pairFound(game, w);
+}
+void pairMissed(const std::string& game, Word first, Word second) {
+    if (auto* r = learningRecord()) r->pairMissed(game, first, second);
+}
+void wordBuilt(const std::string& game, Word w, std::optional<int> lang) {
+    if (auto* r = learningRecord()) r->wordBuilt(game, w, lang);
+}
+void wrongDrop(const std::string& game, Word w, std::optional<int> lang) {
+    if (auto* r = learningRecord()) r->wrongDrop(game, w, lang);
+}
+uint64_t gameEntered(const std::string& game) {
+    auto* r = learningRecord();
+    return r ? r->gameEntered(game) : 0;
+}
+void gameLeft(uint64_t session) {
+    if (auto* r = learningRecord()) r->gameLeft(session);
+}
+double now() {
+    auto* r = learningRecord();
+    return r ? r->clock().gameSeconds() : 0.0;
+}
+
+}  // namespace learn
 
 }  // namespace progress

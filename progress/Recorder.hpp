@@ -43,6 +43,9 @@ public:
 };
 // The system time and the local time zone; latencies in game time while an engine runs.
 std::unique_ptr<RecordClock> makeSystemClock();
+// A clock that runs with the game's own time from `startAt` (seconds since 1970), local dates: a
+// headless run as fast as it goes still records the minutes the game played.
+std::unique_ptr<RecordClock> makeGameTimeClock(double startAt);
 // Days since 1970-01-01 of a moment, in the local time zone.
 int localDay(double at);
 
@@ -108,14 +111,18 @@ public:
     // A word spoken for the child to find: a new asking of it starts (its latency clock too).
     void asked(const std::string& game, Word w, std::optional<int> lang = {});
     // An answer to the asking of `asked`: right, or `chosen` instead. The first answer of an asking
-    // decides it for the mastery rule; the latency runs from the asking.
-    void answered(const std::string& game, Word asked, bool right, Word chosen = {}, std::optional<int> lang = {});
+    // decides it for the mastery rule; the latency runs from the asking to `at` (game seconds of the
+    // tap, for a game that judges it later), or to now.
+    void answered(const std::string& game, Word asked, bool right, Word chosen = {}, std::optional<double> at = {},
+                  std::optional<int> lang = {});
     void pairFound(const std::string& game, Word w, std::optional<int> lang = {});
     void pairMissed(const std::string& game, Word first, Word second, std::optional<int> lang = {});
     void wordBuilt(const std::string& game, Word w, std::optional<int> lang = {});
     void wrongDrop(const std::string& game, Word w, std::optional<int> lang = {});
-    void gameEntered(const std::string& game);
-    void gameLeft(const std::string& game);
+    // A game entered: its play session starts (a session still open ends first). Returns the
+    // session's number for gameLeft, which ends it unless it has ended already.
+    uint64_t gameEntered(const std::string& game);
+    void gameLeft(uint64_t session);
 
     // Once a frame: keeps the open session's end up to date and lets an inline writer commit.
     void pump();
@@ -173,5 +180,22 @@ Recorder& startLearningRecord(RecorderOptions options, std::unique_ptr<RecordClo
 void stopLearningRecord();
 // The running recorder, or null (then recording does nothing).
 Recorder* learningRecord();
+
+// The games' calls: to the running recorder, nothing when none runs.
+namespace learn {
+void shown(const std::string& game, Word w, std::optional<int> lang = {});
+void heard(const std::string& game, Word w, std::optional<int> lang = {});
+void asked(const std::string& game, Word w, std::optional<int> lang = {});
+void answered(const std::string& game, Word asked, bool right, Word chosen = {}, std::optional<double> at = {},
+              std::optional<int> lang = {});
+void pairFound(const std::string& game, Word w);
+void pairMissed(const std::string& game, Word first, Word second);
+void wordBuilt(const std::string& game, Word w, std::optional<int> lang = {});
+void wrongDrop(const std::string& game, Word w, std::optional<int> lang = {});
+uint64_t gameEntered(const std::string& game);
+void gameLeft(uint64_t session);
+// The record's game seconds now: the moment of a tap that a game judges later.
+double now();
+}  // namespace learn
 
 }  // namespace progress

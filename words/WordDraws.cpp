@@ -225,7 +225,7 @@ void redrawSlot(SlotList& slots, int slot, const WordPool& pool, const FlagTable
     if (slot < 0 || slot >= slots.size()) return;
     auto k = static_cast<size_t>(slot);
     if (table) pool.copyFlags(slots.types[k], *table);
-    Word w = drawResolved(slots.types[k], pool, {});
+    Word w = drawResolved(slots.types[k], pool, {}, slots.distractors);
     slots.types[k] = w.type;
     slots.words[k] = w.index;
 }
@@ -311,7 +311,7 @@ void fixUpSlots(SlotList& slots, const WordPool& pool, DuplicateRule rule, const
             for (int j = 0; j < n; ++j)
                 if (j != bad && type(j) == t && word(j) == c) return false;
             return true;
-        }, false);
+        }, slots.distractors);
         if (w == 0) w = drawWithin(wordCount(t), [&](int w) { return usable(t, w); }, budget);
         if (w == 0) break;
         word(bad) = w;

@@ -70,6 +70,8 @@ struct SlotList {
     std::vector<int> types;
     std::vector<int> words;
     int counter = 0;
+    // Words shown beside the asked one (listen and tap's doors): a word chooser treats them as such.
+    bool distractors = false;
 
     int size() const { return static_cast<int>(types.size()); }
     Word word(int i) const { return {types[static_cast<size_t>(i)], words[static_cast<size_t>(i)]}; }

@@ -189,7 +189,7 @@ protected:
         clock.state->at -= 3 * 86400.0;
         for (int day = 0; day < 3; ++day) {
             clock.nextDay();
-            recorder->gameEntered("Phase_3");
+            const uint64_t session = recorder->gameEntered("Phase_3");
             for (int w = 2; w <= 6; ++w) {
                 recorder->asked("Phase_3", {1, w});
                 recorder->answered("Phase_3", {1, w}, true);
@@ -197,7 +197,7 @@ protected:
             recorder->asked("Phase_3", {1, 10});
             recorder->answered("Phase_3", {1, 10}, false, {1, 11});
             clock.pass(day == 2 ? 12 * 60 : day == 0 ? 5 * 60 : 0);
-            recorder->gameLeft("Phase_3");
+            recorder->gameLeft(session);
         }
         recorder->asked("Phase_3", {2, 3});
         recorder->answered("Phase_3", {2, 3}, false, {2, 4});
@@ -319,13 +319,13 @@ TEST_F(ParentsAreaScreenshots, ThreeWeeksOfPlay) {
     clock.state->at -= 21 * 86400.0;
     for (int day = 0; day < 21; ++day) {
         clock.nextDay();
-        recorder->gameEntered("Phase_3");
+        const uint64_t session = recorder->gameEntered("Phase_3");
         for (int w = 2; w <= 4 + 2 * day && w <= 40; ++w) {
             recorder->asked("Phase_3", {1 + w / 20, 1 + w % 20 + (w / 20) * 5});
             recorder->answered("Phase_3", {1 + w / 20, 1 + w % 20 + (w / 20) * 5}, (w * 7 + day) % 11 != 0);
         }
         clock.pass(60.0 * (10 + (day * 5) % 11));
-        recorder->gameLeft("Phase_3");
+        recorder->gameLeft(session);
     }
     clock.nextDay();
     Parents_Area* area = open();

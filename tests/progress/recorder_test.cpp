@@ -117,7 +117,7 @@ TEST_F(RecorderTest, TheLiveMasteryBookMatchesTheOneReadBack) {
 TEST_F(RecorderTest, SessionsKeepTheirEndUpToDate) {
     Recorder r(inlineOptions(dir.path()), clock.make());
     const double start = clock.state->at;
-    r.gameEntered("Phase_7");
+    const uint64_t first = r.gameEntered("Phase_7");
     for (int i = 0; i < 90; ++i) {
         clock.pass(1.0);
         r.pump();
@@ -129,9 +129,10 @@ TEST_F(RecorderTest, SessionsKeepTheirEndUpToDate) {
     EXPECT_DOUBLE_EQ(s[0].start, start);
     EXPECT_DOUBLE_EQ(s[0].end, start + 90);
     clock.pass(0.5);
-    r.gameEntered("phase1");  // entering another game ends the first
+    const uint64_t second = r.gameEntered("phase1");  // entering another game ends the first
+    r.gameLeft(first);                                 // which then leaves nothing more
     clock.pass(30);
-    r.gameLeft("phase1");
+    r.gameLeft(second);
     r.withRecord([&](LearningRecord& rec) { s = rec.sessions(0); });
     ASSERT_EQ(s.size(), 2u);
     EXPECT_DOUBLE_EQ(s[0].end, start + 90.5);
@@ -154,8 +155,7 @@ TEST_F(RecorderTest, ForgettingAPlayerDeletesOnlyThatSlot) {
             r.answered("phase1", {1, 2}, true);
             clock.nextDay();
         }
-        r.gameEntered("phase1");
-        r.gameLeft("phase1");
+        r.gameLeft(r.gameEntered("phase1"));
     }
     EXPECT_EQ(r.mastery(0).knownCount(13), 1);
     r.forget(0);

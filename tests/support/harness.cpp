@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,12 @@
 #include "tests/shell/string_table.hpp"
 
 namespace harness {
+
+namespace {
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
 std::string packDir() {
     if (const char* env = std::getenv("LUMIRROW_RESOURCES"); env && *env) return env;
@@ -106,7 +113,10 @@ void Harness::boot() {
             progress::RecorderOptions record;
             record.dataDir = dataDir_;
             record.writerThread = false;
-            progress::startLearningRecord(record, options_.recordClock ? options_.recordClock() : progress::makeSystemClock());
+            // Times run with the game's own clock (from the real date), so play sessions last what
+            // the game played however fast the test runs.
+            progress::startLearningRecord(record, options_.recordClock ? options_.recordClock()
+                                                                       : progress::makeGameTimeClock(wallSeconds()));
         }
         // Once per process: a test may have put stand-ins in the directory for some screens.
         if (!hasScreen(ScreenId::Main_Screen)) registerLumirrowScreens();

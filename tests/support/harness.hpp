@@ -50,7 +50,8 @@ struct Options {
     // a window shows.
     std::function<std::unique_ptr<eng::FontRasteriser>()> fonts;
     // The learning record of the data folder runs with the game (committed from the frames, on the
-    // main thread). The clock factory fakes its times and dates; empty: the system clock.
+    // main thread). The clock factory fakes its times and dates; empty: the game's own time from
+    // the real date at boot.
     bool learningRecord = true;
     std::function<std::unique_ptr<progress::RecordClock>()> recordClock;
 };
