@@ -281,6 +281,34 @@ def install(src, dst, copy=False):
     os.replace(tmp, dst)
 
 
+class Progress:
+    """What the generator is doing as one progress line: rewritten in place on a terminal (a
+    first build makes thousands of recipes), a line every few seconds in a log."""
+
+    def __init__(self, doing, total):
+        self.doing, self.total, self.count = doing, total, 0
+        self.tty = sys.stdout.isatty()
+        self.started = self.last = time.monotonic()
+        self.width = shutil.get_terminal_size((100, 20)).columns - 1
+
+    def step(self, label):
+        self.count += 1
+        now = time.monotonic()
+        last = self.count == self.total
+        if not last and now - self.last < (0.1 if self.tty else 5.0):
+            return
+        self.last = now
+        text = f"pack: {self.doing} {self.count}/{self.total} ({100 * self.count // self.total}%)"
+        elapsed = now - self.started
+        if not last and self.count >= 20 and elapsed > 2:
+            text += f", about {elapsed * (self.total - self.count) / self.count:.0f} s left"
+        text += f": {label}"
+        if self.tty:
+            print("\r" + text[:self.width].ljust(self.width), end="\n" if last else "", flush=True)
+        else:
+            print(text, flush=True)
+
+
 def default_cache():
     value = os.environ.get("LUMIRROW_PACK_CACHE")
     if value is not None:
@@ -346,7 +374,10 @@ def main(argv=None):
 
     restored = 0
     to_make = []
+    looking = Progress("looking in the cache", len(by_key)) if cache_root and by_key else None
     for key, group in by_key.items():
+        if looking:
+            looking.step(group[0].label)
         if cache.restore(group[0], out_dir):
             restored += 1
             for j in group:
@@ -356,8 +387,8 @@ def main(argv=None):
 
     staging = os.path.join(out_dir, ".staging")
     made = 0
-    last_print = 0.0
     if to_make:
+        progress = Progress("making", len(to_make))
         shutil.rmtree(staging, ignore_errors=True)
         os.makedirs(staging)
         with cf.ProcessPoolExecutor(max_workers=jobs_n) as pool:
@@ -375,6 +406,7 @@ def main(argv=None):
                 except Exception as err:  # one bad recipe must not stop the others
                     errors.append(f"{j.label}: {err}")
                     print(f"pack: FAILED {j.label}: {err}", flush=True)
+                    progress.step(j.label)
                     continue
                 for rel in j.outputs:
                     install(os.path.join(dest, rel), os.path.join(out_dir, rel))
@@ -382,10 +414,7 @@ def main(argv=None):
                 for other in group:
                     finish(other, j, out_dir, stamps)
                 made += 1
-                now = time.monotonic()
-                if now - last_print > 1.0 or made == len(to_make):
-                    last_print = now
-                    print(f"pack: [{made}/{len(to_make)}] {j.label}", flush=True)
+                progress.step(j.label)
         shutil.rmtree(staging, ignore_errors=True)
 
     tmp = stamp_path + ".part"
