@@ -298,11 +298,8 @@ class Progress:
         if not last and now - self.last < (0.1 if self.tty else 5.0):
             return
         self.last = now
-        text = f"pack: {self.doing} {self.count}/{self.total} ({100 * self.count // self.total}%)"
-        elapsed = now - self.started
-        if not last and self.count >= 20 and elapsed > 2:
-            text += f", about {elapsed * (self.total - self.count) / self.count:.0f} s left"
-        text += f": {label}"
+        text = (f"pack: {self.doing} {self.count}/{self.total} ({100 * self.count // self.total}%, "
+                f"{now - self.started:.0f} s): {label}")
         if self.tty:
             print("\r" + text[:self.width].ljust(self.width), end="\n" if last else "", flush=True)
         else:
