@@ -102,6 +102,27 @@ TEST_F(TtfFonts, ScriptsPickTheirOwnFallbackFaces) {
     for (auto& c : cases) EXPECT_EQ(fonts->fontFileFor(c.font, c.text), c.file) << c.font << " " << c.text;
 }
 
+// Digits and punctuation join the run of the script around them, but the script's face may lack
+// them (Noto Sans Thai has no ASCII digits, Noto Naskh Arabic no en dash): they are drawn with
+// another face instead of a box, and stay where they are read.
+TEST_F(TtfFonts, SharedCharactersTheScriptFaceLacksComeFromAnotherFace) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> visual;  // runs, left to right
+    } cases[] = {
+        {"ประถม 1", {"ประถม ", "1"}},
+        {"อนุบาล 2", {"อนุบาล ", "2"}},
+        {"ต้องเลือก 16 คำ", {"ต้องเลือก ", "16", " คำ"}},
+        {"مرحبا – أهلا", {" أهلا", "–", "مرحبا "}},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(fonts->countMissingGlyphs("GROBOLD", c.text), 0) << c.text;
+        EXPECT_EQ(fonts->visualRuns("GROBOLD", c.text), c.visual) << c.text;
+    }
+    // A text whose face has every glyph stays one run.
+    EXPECT_EQ(fonts->visualRuns("GROBOLD", "สวัสดี"), std::vector<std::string>{"สวัสดี"});
+}
+
 TEST_F(TtfFonts, MeasuredWidthIsTheDrawnWidth) {
     const char* texts[] = {"Hello", "the", "مرحبا", "नमस्ते", "你好世界", "Привет", "mix مرحبا"};
     for (const char* font : {"GROBOLD", "Arial Rounded MT Bold"})

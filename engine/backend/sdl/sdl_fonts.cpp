@@ -549,6 +549,57 @@ private:
         return out;
     }
 
+    // Characters every script shares (digits, punctuation, dashes) join the run of the script
+    // around them, but a script's face may lack them: Noto Sans Thai has no ASCII digits at all,
+    // Noto Naskh Arabic no en dash. Those characters become runs of their own, with the first face
+    // that has them (the named font, the default face, the Latin fallbacks), in the same direction.
+    std::vector<Run> splitUncoveredShared(std::vector<Run> runs, const std::string& primary, int px) {
+        std::vector<Run> out;
+        for (auto& r : runs) {
+            if (!r.font || r.missing == 0) {
+                out.push_back(std::move(r));
+                continue;
+            }
+            TTF_Font* own = r.font;
+            auto lacking = [own](char32_t c) {
+                const char* sc = scriptOfCodePoint(c);  // marks (Zinh) stay on the letter they sit on
+                return isCommon(sc) && std::strcmp(sc, "Zinh") != 0 && !needsNoGlyph(c) &&
+                       !TTF_GlyphIsProvided32(own, c);
+            };
+            const std::u32string t = r.text;
+            auto piece = [&](size_t from, size_t to, bool shared) {
+                if (to <= from) return;
+                Run p = r;
+                p.text = t.substr(from, to - from);
+                if (shared) {
+                    p.script = "Zyyy";
+                    chooseFont(p, primary, px);
+                    if (p.missing >= int(p.text.size())) {  // no face has them: keep the run's own
+                        p.font = own;
+                        p.file = r.file;
+                        p.script = r.script;
+                    }
+                }
+                p.missing = p.font ? countMissing(p.font, p.text) : 0;
+                out.push_back(std::move(p));
+            };
+            size_t start = 0, i = 0;
+            while (i < t.size()) {
+                if (!lacking(t[i])) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < t.size() && lacking(t[j])) ++j;
+                piece(start, i, false);
+                piece(i, j, true);
+                start = i = j;
+            }
+            piece(start, t.size(), false);
+        }
+        return out;
+    }
+
     // Visual order of the runs of one line (the reordering of resolved levels, run by run): the
     // paragraph takes the direction of its first run; right-to-left runs in a left-to-right
     // paragraph sit at level 1 and the numbers after their letters at 2; in a right-to-left
@@ -592,6 +643,7 @@ private:
         paragraphRtl_ = !runs.empty() && runs.front().rtl;
         for (auto& r : runs) chooseFont(r, primary, px);
         runs = splitNumbers(std::move(runs));
+        runs = splitUncoveredShared(std::move(runs), primary, px);
         for (size_t i = 0; i < runs.size(); ++i) runs[i].order = int(i);
         for (auto& r : runs) {
             r.utf8 = sdl::encodeUtf8(r.text);
