@@ -1,12 +1,12 @@
 #include "bridge/DesktopPlatformSide.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <system_error>
-
-#include <glib.h>
 
 #include "bridge/NativeCallbacks.hpp"
 #include "bridge/demoClass.hpp"
@@ -46,6 +46,36 @@ std::string dataFolder() { return eng::Engine::exists() ? eng::Engine::get().wri
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The user's pictures folder as the desktop's user-dirs file names it (XDG_PICTURES_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs, ~/.config by default): a quoted absolute path or one under
+// "$HOME/". Empty when the file or the line is missing or malformed.
+std::string userPicturesFolder() {
+    const char* home = std::getenv("HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string config;
+    if (configHome && *configHome == '/') config = configHome;
+    else if (home && *home) config = std::string(home) + "/.config";
+    else return {};
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line, folder;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_PICTURES_DIR=";
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (!home || !*home) continue;
+            value = home + value.substr(5);
+        }
+        if (value.empty() || value.front() != '/') continue;
+        folder = value;  // the last such line wins, as the shell would have it
+    }
+    return folder;
 }
 
 }  // namespace
@@ -92,8 +122,8 @@ std::unique_ptr<PlatformMethod> DesktopPlatformSide::findStaticMethod(PlatformCl
 
 std::string DesktopPlatformSide::picturesFolder() const {
     if (!picturesFolder_.empty()) return picturesFolder_;
-    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-    if (pictures && isDirectory(pictures)) return pictures;
+    const std::string pictures = userPicturesFolder();
+    if (isDirectory(pictures)) return pictures;
     return dataFolder();
 }
 

@@ -1,8 +1,7 @@
 #include "engine/editbox.hpp"
 
-#include <glib.h>
-
 #include "engine/clipping.hpp"
+#include "engine/codec.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 
@@ -162,12 +161,8 @@ size_t EditBox::characterCount(const std::string& utf8) {
     const char* p = utf8.data();
     const char* end = p + utf8.size();
     while (p < end) {
-        gunichar c = g_utf8_get_char_validated(p, end - p);
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-            ++p;  // a stray byte counts as one
-        } else {
-            p = g_utf8_next_char(p);
-        }
+        Utf8Char c = decodeUtf8(std::string_view(p, end - p));
+        p += c.state == Utf8Char::State::Valid ? c.length : 1;  // a stray byte counts as one
         ++n;
     }
     return n;
@@ -228,12 +223,13 @@ bool EditBox::insert(const std::string& utf8) {
     const char* p = utf8.data();
     const char* end = p + utf8.size();
     while (p < end) {
-        gunichar c = g_utf8_get_char_validated(p, end - p);
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+        Utf8Char decoded = decodeUtf8(std::string_view(p, end - p));
+        if (decoded.state != Utf8Char::State::Valid) {
             ++p;  // not UTF-8: dropped
             continue;
         }
-        const char* next = g_utf8_next_char(p);
+        const char32_t c = decoded.value;
+        const char* next = p + decoded.length;
         bool lineBreak = c == '\n' || c == '\r';
         bool control = (c < 0x20 && !lineBreak) || c == 0x7f;
         bool refused = control || (lineBreak && singleLine());
@@ -257,11 +253,10 @@ void EditBox::onTextInput(const std::string& utf8) {
 
 void EditBox::onBackspace() {
     if (!editing_ || text_.empty()) return;
-    const char* begin = text_.data();
-    const char* prev = g_utf8_find_prev_char(begin, begin + text_.size());
-    size_t cut = prev ? static_cast<size_t>(prev - begin) : 0;
-    // A broken tail (stray continuation bytes) goes one byte at a time.
-    if (prev && g_utf8_get_char_validated(prev, text_.size() - cut) == static_cast<gunichar>(-1))
+    // The last character goes; a broken tail (stray continuation bytes) goes one byte at a time.
+    size_t cut = lastUtf8Start(text_);
+    if (cut == std::string::npos ||
+        decodeUtf8(std::string_view(text_).substr(cut)).state == Utf8Char::State::Invalid)
         cut = text_.size() - 1;
     text_.resize(cut);
     refresh();

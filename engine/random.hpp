@@ -1,4 +1,5 @@
-// The game's random source: libc's arc4random() unless a test or --seed installs another.
+// The game's random source: libc's arc4random() (in the browser, its crypto source through
+// getentropy()) unless a test or --seed installs another.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@ namespace eng {
 
 uint32_t random32();
 
-// Replaces the source; an empty function restores arc4random(). Returns the previous source.
+// Replaces the source; an empty function restores the system's source. Returns the previous source.
 using RandomSource = std::function<uint32_t()>;
 RandomSource setRandomSource(RandomSource source);
 

@@ -346,14 +346,14 @@ void Phase_3::LastPoup() {
 
     auto title = eng::Label::create(TeskMultiLanguageString("GREAT WORK"), "Debussy", 75, eng::Size(600, 200));
     title->setTextColor(eng::Color3B::WHITE);
-    title->enableShadow(eng::Color4B(0, 0, 0, 128), eng::Size(4, 4));
+    title->enableShadow(eng::Color4B{0, 0, 0, 128}, eng::Size(4, 4));
     title->setPosition(atPos(524, 647));
     popupTitle = title.get();
     layer->addChild(title, 7);
     auto subtitle =
         eng::Label::create(TeskMultiLanguageString("ALIENS ARE FINALLY HOME"), "Debussy", 50, eng::Size(900, 300));
     subtitle->setTextColor(eng::Color3B::WHITE);
-    subtitle->enableShadow(eng::Color4B(0, 0, 0, 128), eng::Size(4, 4));
+    subtitle->enableShadow(eng::Color4B{0, 0, 0, 128}, eng::Size(4, 4));
     subtitle->setPosition(atPos(526, 513));
     setScaledBy(*subtitle, 1);
     popupSubtitle = subtitle.get();

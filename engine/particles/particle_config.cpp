@@ -1,6 +1,5 @@
 #include "engine/particles/particle_config.hpp"
 
-#include <glib.h>
 #include <plist/plist.h>
 #include <zlib.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/codec.hpp"
 #include "engine/log.hpp"
 
 namespace eng {
@@ -212,11 +212,11 @@ bool parseParticleConfig(const std::string& data, ParticleConfig& out, std::stri
 bool decodeEmbeddedImage(const std::string& base64, std::vector<uint8_t>& out) {
     out.clear();
     if (base64.empty() || base64.size() > 4 * kMaxEmbeddedImageBytes) return false;
-    // g_base64_decode skips characters outside the alphabet (the line breaks plist data carries).
-    gsize len = 0;
-    std::unique_ptr<guchar, void (*)(gpointer)> raw(g_base64_decode(base64.c_str(), &len), g_free);
-    if (!raw || len == 0) return false;
-    const uint8_t* p = raw.get();
+    // Characters outside the alphabet (the line breaks plist data carries) are skipped.
+    const std::vector<uint8_t> raw = decodeBase64(base64);
+    const size_t len = raw.size();
+    if (len == 0) return false;
+    const uint8_t* p = raw.data();
     bool gzip = len >= 2 && p[0] == 0x1f && p[1] == 0x8b;
     bool zlib = len >= 2 && (p[0] & 0x0f) == 8 && ((p[0] << 8) | p[1]) % 31 == 0;
     if (gzip || zlib) return inflateAuto(p, len, out);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "bridge/DesktopPlatformSide.hpp"
@@ -163,7 +162,6 @@ TEST_F(DesktopPlatform, PicturesGoToTheUsersPicturesFolderElseTheDataFolder) {
     const std::string mine = config + "/My Pictures";
     auto configure = [&](const std::string& folder) {
         std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << folder << "\"\n";
-        g_reload_user_special_dirs_cache();
     };
 
     DesktopPlatformSide side;
@@ -174,7 +172,6 @@ TEST_F(DesktopPlatform, PicturesGoToTheUsersPicturesFolderElseTheDataFolder) {
 
     if (old) setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
-    g_reload_user_special_dirs_cache();
     fs::remove_all(config);
 }
 

@@ -1,8 +1,8 @@
 // Particle files, the emission timetable and the ParticleSystem node.
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,9 +70,14 @@ std::string compress(const std::string& in, int windowBits) {
 }
 
 std::string base64(const std::string& bytes) {
-    gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    std::string flat(b);
-    g_free(b);
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string flat;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);  // bytes in this group
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? uint8_t(bytes[i + k]) : 0);
+        for (size_t k = 0; k < 4; ++k) flat += k <= n ? kAlphabet[(v >> (18 - 6 * k)) & 63] : '=';
+    }
     // Break the lines the way exported files do.
     std::string s;
     for (size_t i = 0; i < flat.size(); i += 64) s += flat.substr(i, 64) + "\n";
