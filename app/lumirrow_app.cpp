@@ -199,7 +199,9 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
                    "scene as JSON lines")->type_name("FILE");
     cli.add_option("--record", o.record, "Write every input with its game time to FILE")->type_name("FILE");
     cli.add_option("--replay", o.replay, "Play back the inputs of a recorded game")->type_name("FILE");
-    cli.add_option("--events-out", o.eventsOut, "Write scene changes, sounds, platform calls and store writes as JSON lines")->type_name("FILE");
+    cli.add_option("--events-out", o.eventsOut,
+                   "Write scene changes, sounds, platform calls and store writes as JSON lines (- for standard output)")
+        ->type_name("FILE");
     uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed")->type_name("N");
     cli.add_option("--dev-scene", o.devScene, "A built-in test scene instead of the game")->group("");
@@ -327,6 +329,7 @@ std::optional<int> readReplay(const AppOptions& o, Recording& replay, std::ostre
 // The files the run writes: the recording (with its seed), the frame statistics, the event log.
 struct RunOutputs {
     std::ofstream record, eventsOut;
+    std::ostream* events = nullptr;  // eventsOut, or standard output for "-"
     std::unique_ptr<FrameStats> stats;
 };
 
@@ -349,12 +352,15 @@ std::optional<int> openOutputs(const AppOptions& o, std::optional<uint64_t> seed
         }
         out.stats = std::make_unique<FrameStats>(std::move(f), g_programStart);
     }
-    if (!o.eventsOut.empty()) {
+    if (o.eventsOut == "-") {
+        out.events = &std::cout;
+    } else if (!o.eventsOut.empty()) {
         out.eventsOut.open(o.eventsOut, std::ios::binary | std::ios::trunc);
         if (!out.eventsOut) {
             err << "lumirrow: cannot write the event log " << o.eventsOut << "\n";
             return kExitFailure;
         }
+        out.events = &out.eventsOut;
     }
     return std::nullopt;
 }
@@ -458,28 +464,58 @@ bool saveLastFrame(const AppOptions& o, eng::Engine& engine, std::ostream& err) 
 
 }  // namespace
 
-// The run, step by step: the pack, the recording to replay, the files to write, the display, the
-// engine, the game, the frames, the last screenshot.
-int runGame(const AppOptions& o, std::ostream& err) {
+// Everything one run of the game holds from its start to its end.
+struct GameRun::State {
+    AppOptions options;
+    Recording replay;
+    std::optional<uint64_t> seed;
+    RunOutputs out;
+    SdlSession sdl;
+    std::unique_ptr<eng::Application> app;
+    bool quit = false;
+    bool engineUp = false;
+    std::unique_ptr<FrameLoop> loop;
+};
+
+GameRun::GameRun() = default;
+
+GameRun::~GameRun() {
+    if (s_ && s_->engineUp) {
+        std::ostringstream ignored;
+        finish(ignored);
+    }
+}
+
+bool GameRun::step() { return s_ && s_->loop && s_->loop->step(); }
+
+void GameRun::waitForNextFrame() {
+    if (s_ && s_->loop) s_->loop->waitForNextFrame();
+}
+
+long long GameRun::framesRun() const { return s_ && s_->loop ? s_->loop->framesRun() : 0; }
+
+// The run's start, step by step: the pack, the recording to replay, the files to write, the
+// display, the engine, the game, the frame loop.
+int GameRun::start(const AppOptions& o, std::ostream& err) {
+    s_ = std::make_unique<State>();
+    State& s = *s_;
+    s.options = o;
     eng::LogLevel level = eng::LogLevel::Info;
     eng::parseLogLevel(o.logLevel, level);
     eng::setLogLevel(level);
 
     std::string resources;
     if (auto code = choosePack(o, resources, err)) return *code;
-    Recording replay;
-    if (auto code = readReplay(o, replay, err)) return *code;
-    std::optional<uint64_t> seed = o.seed ? o.seed : replay.seed;
+    if (auto code = readReplay(o, s.replay, err)) return *code;
+    s.seed = o.seed ? o.seed : s.replay.seed;
     // A recording is only worth keeping if its replay draws the same random numbers: without a
     // seed of its own, a recorded game gets one and names it in the file.
-    if (!seed && !o.record.empty()) seed = (uint64_t(eng::random32()) << 32) | eng::random32();
-    RunOutputs out;
-    if (auto code = openOutputs(o, seed, out, err)) return *code;
+    if (!s.seed && !o.record.empty()) s.seed = (uint64_t(eng::random32()) << 32) | eng::random32();
+    if (auto code = openOutputs(o, s.seed, s.out, err)) return *code;
 
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     std::string language = o.language.empty() ? languageFromEnvironment() : o.language;
 
-    SdlSession sdl;
     eng::EngineConfig cfg;
     cfg.windowWidth = o.width;
     cfg.windowHeight = o.height;
@@ -489,49 +525,67 @@ int runGame(const AppOptions& o, std::ostream& err) {
     cfg.eventsKept = 0;  // --events-out streams them; nothing here reads them back
     cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
     std::unique_ptr<eng::EventSource> live;
-    if (auto code = openDisplay(o, sdl, cfg, live, err)) return *code;
-    cfg.events = std::make_unique<AppEventSource>(std::move(live), replay, out.record.is_open() ? &out.record : nullptr);
+    if (auto code = openDisplay(o, s.sdl, cfg, live, err)) return *code;
+    cfg.events = std::make_unique<AppEventSource>(std::move(live), s.replay,
+                                                  s.out.record.is_open() ? &s.out.record : nullptr);
 
-    if (seed) eng::setRandomSource(eng::seededRandomSource(*seed));
+    if (s.seed) eng::setRandomSource(eng::seededRandomSource(*s.seed));
     eng::Engine& engine = eng::Engine::boot(std::move(cfg));
-    if (out.eventsOut.is_open())
-        engine.events().setListener([&out](const eng::GameEvent& e) { out.eventsOut << e.toJson() << '\n' << std::flush; });
+    s.engineUp = true;
+    if (std::ostream* events = s.out.events)
+        engine.events().setListener([events](const eng::GameEvent& e) { *events << e.toJson() << '\n' << std::flush; });
 
-    bool quit = false;
+    bool& quit = s.quit;
     engine.director().setQuitHandler([&quit] { quit = true; });
-    std::unique_ptr<eng::Application> app = startGame(o, engine);
+    s.app = startGame(o, engine);
 
     long long frames = -1;  // endless: until the window closes
     if (o.seconds) {
         frames = std::llround(*o.seconds * 60.0);
     } else if (o.headless) {
-        double last = replay.events.empty() ? 0 : replay.events.back().t;
+        double last = s.replay.events.empty() ? 0 : s.replay.events.back().t;
         frames = std::llround((last + 1.0) * 60.0);
     }
     FrameLoop::Settings loopSettings;
     loopSettings.frames = frames;
     loopSettings.window = !o.headless;
-    loopSettings.stats = out.stats.get();
+    loopSettings.stats = s.out.stats.get();
     loopSettings.quit = &quit;
     for (auto& [t, file] : o.screenshotsAt) loopSettings.screenshots.push_back({std::llround(t * 60.0), file});
-    FrameLoop loop(engine, std::move(loopSettings));
-    while (loop.step())
-        if (!o.headless) loop.waitForNextFrame();
+    s.loop = std::make_unique<FrameLoop>(engine, std::move(loopSettings));
+    return -1;
+}
 
+// The run's end: the screenshots that failed, the last frame, the files closed, the engine down.
+int GameRun::finish(std::ostream& err) {
+    if (!s_ || !s_->engineUp) return kExitFailure;
+    State& s = *s_;
+    eng::Engine& engine = eng::Engine::get();
     int code = kExitOk;
-    for (const std::string& file : loop.failedScreenshots()) {
+    for (const std::string& file : s.loop->failedScreenshots()) {
         err << "lumirrow: cannot save the screenshot " << file << "\n";
         code = kExitFailure;
     }
-    if (!o.screenshot.empty() && !saveLastFrame(o, engine, err)) code = kExitFailure;
-    if (out.record.is_open()) out.record.flush();
-    if (out.stats) out.stats->finish();
+    if (!s.options.screenshot.empty() && !saveLastFrame(s.options, engine, err)) code = kExitFailure;
+    if (s.out.record.is_open()) s.out.record.flush();
+    if (s.out.stats) s.out.stats->finish();
     progress::stopLearningRecord();
     engine.events().setListener({});
+    s.loop.reset();
     eng::Engine::shutdown();
-    app.reset();
-    if (seed) eng::setRandomSource({});
+    s.engineUp = false;
+    s.app.reset();
+    if (s.seed) eng::setRandomSource({});
     return code;
+}
+
+int runGame(const AppOptions& o, std::ostream& err) {
+    GameRun run;
+    int code = run.start(o, err);
+    if (code >= 0) return code;
+    while (run.step())
+        if (!o.headless) run.waitForNextFrame();
+    return run.finish(err);
 }
 
 int lumirrowMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

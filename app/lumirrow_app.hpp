@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +29,7 @@ struct AppOptions {
     std::string frameStats;  // per-frame timings and a summary, JSON lines
     std::string record;
     std::string replay;
-    std::string eventsOut;
+    std::string eventsOut;   // "-": standard output
     std::optional<uint64_t> seed;
     std::string devScene;    // a built-in test scene instead of the game (hidden option)
 };
@@ -49,6 +50,31 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& options, std
 
 // Runs the game with parsed options; returns the exit code.
 int runGame(const AppOptions& options, std::ostream& err);
+
+// One run of the game, frame by frame: runGame steps it between waits for the next frame; the
+// browser build steps it from the page's animation frames.
+class GameRun {
+public:
+    GameRun();
+    ~GameRun();  // finishes a started run
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // Opens what the options ask for (files, window, backends) and launches the game. -1 when the
+    // game runs; otherwise the exit code, with the reason printed to `err`.
+    int start(const AppOptions& options, std::ostream& err);
+    // Runs the next frame; false once the run is over (time up, the window closed, a quit).
+    bool step();
+    // Sleeps until the next frame is due (60 a second).
+    void waitForNextFrame();
+    long long framesRun() const;
+    // Saves the last screenshot, closes the files and the engine; the exit code.
+    int finish(std::ostream& err);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Defaults taken from the environment.
 std::string languageFromEnvironment();  // LC_ALL, LC_MESSAGES, LANG: "de_DE.UTF-8" → "de"; "en" when none

@@ -54,16 +54,20 @@ function(lumirrow_layer_view layer out)
   set(${out} ${view} PARENT_SCOPE)
 endfunction()
 
-# lumirrow_module(name LAYER layer DEPS ...): a static library of every .cpp in the calling folder
-# (sub-folders included), compiled against the layer's view of the tree. Its users reach its
-# headers through their own view (a higher layer) or the whole tree (app, tests, bench).
+# lumirrow_module(name LAYER layer DEPS ... [EXCLUDE file.cpp ...]): a static library of every .cpp
+# in the calling folder (sub-folders included) but the excluded ones, compiled against the layer's
+# view of the tree. Its users reach its headers through their own view (a higher layer) or the
+# whole tree (app, tests, bench).
 function(lumirrow_module name)
-  cmake_parse_arguments(M "" "LAYER" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "LAYER" "DEPS;EXCLUDE" ${ARGN})
   if(NOT M_LAYER)
     message(FATAL_ERROR "lumirrow_module(${name}) needs its LAYER")
   endif()
   lumirrow_layer_view(${M_LAYER} view)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(x ${M_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PRIVATE ${view})

@@ -320,6 +320,14 @@ TEST_F(Program, HeadlessGameWritesItsEventLog) {
         scene |= e["kind"] == "scene";
     }
     EXPECT_TRUE(scene) << "the first scene enters";
+
+    // "-" writes the same lines to standard output (the browser build's console).
+    auto out = runProcess("", "--headless --seconds 1.5 --events-out - --data-dir '" + path("data2") +
+                                  "' --log-level off");
+    ASSERT_EQ(out.code, 0) << out.out;
+    std::ifstream file(path("events.jsonl"));
+    std::string fileLines((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(out.out, fileLines);
 }
 
 // A share in a headless replay (the panel's gear, then its share button on the main screen)
