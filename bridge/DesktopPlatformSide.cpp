@@ -6,12 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 #include "bridge/NativeCallbacks.hpp"
 #include "bridge/demoClass.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+
+#if defined(__EMSCRIPTEN__)
+// The page's side of the browser face (web/library_lumirrow.js).
+extern "C" int lumirrow_web_download(const char* path, const char* name);
+extern "C" void lumirrow_web_language(int number);
+#endif
 
 namespace fs = std::filesystem;
 
@@ -46,6 +53,17 @@ std::string dataFolder() { return eng::Engine::exists() ? eng::Engine::get().wri
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The number a language report carries ("13"); nothing for any other text.
+[[maybe_unused]] std::optional<int> languageNumber(const std::optional<std::string>& arg) {
+    if (!arg || arg->empty() || arg->size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : *arg) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 // The user's pictures folder as the desktop's user-dirs file names it (XDG_PICTURES_DIR in
@@ -98,6 +116,10 @@ std::unique_ptr<PlatformMethod> DesktopPlatformSide::findStaticMethod(PlatformCl
         {PlatformClass::MainActivity, "call_multilang", kStringArgument,
          [](const std::optional<std::string>& arg) {
              ENG_LOGD(kTag, "app language: number %s", arg ? arg->c_str() : "(none)");
+#if defined(__EMSCRIPTEN__)
+             // The page fetches the language's recordings (the first screen does not wait for all).
+             if (auto n = languageNumber(arg)) lumirrow_web_language(*n);
+#endif
          }},
         {PlatformClass::Analytics, "setTrackerWithTrackingId", kStringArgument,
          [](const std::optional<std::string>& arg) {
@@ -139,14 +161,23 @@ std::string DesktopPlatformSide::savePicture(const std::string& fileName) const 
         ENG_LOGE(kTag, "share: the picture %s does not exist", source.c_str());
         return {};
     }
-    const fs::path folder = picturesFolder();
-    fs::create_directories(folder, ec);
-
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+#if defined(__EMSCRIPTEN__)
+    // The browser saves it: the page hands the picture over as a download.
+    const std::string name = std::string("Lumirrow-") + stamp + ".png";
+    if (!lumirrow_web_download(source.c_str(), name.c_str())) {
+        ENG_LOGE(kTag, "share: the browser did not take the picture %s", source.c_str());
+        return {};
+    }
+    ENG_LOGI(kTag, "share: picture handed to the browser as %s", name.c_str());
+    return name;
+#else
+    const fs::path folder = picturesFolder();
+    fs::create_directories(folder, ec);
     // Never overwrite an earlier picture: add a counter when the name is taken.
     for (int n = 1; n < 1000; ++n) {
         std::string name = std::string("Lumirrow-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
@@ -164,4 +195,5 @@ std::string DesktopPlatformSide::savePicture(const std::string& fileName) const 
     }
     ENG_LOGE(kTag, "share: no free file name in %s", folder.c_str());
     return {};
+#endif
 }

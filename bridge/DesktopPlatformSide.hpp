@@ -1,7 +1,9 @@
 // The platform side of the desktop program. Nothing leaves the machine: the promotion button and
 // popup, the language report and analytics become log lines; the share sheet copies the saved
 // picture into the user's pictures folder (or the data folder when there is none), prints where,
-// and reports the share as finished.
+// and reports the share as finished. In the browser build the share hands the picture to the
+// browser as a download instead, and the language report also has the page fetch that language's
+// recordings.
 #pragma once
 
 #include <string>

@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__EMSCRIPTEN__)
+// web/library_lumirrow.js
+extern "C" void lumirrow_web_files_written();
+#endif
+
 namespace eng {
 
 std::optional<std::string> readWholeFile(const std::string& path) {
@@ -15,6 +20,12 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     std::ostringstream data;
     data << in.rdbuf();
     return std::move(data).str();
+}
+
+void noteFilesWritten() {
+#if defined(__EMSCRIPTEN__)
+    lumirrow_web_files_written();
+#endif
 }
 
 }  // namespace eng

@@ -279,13 +279,16 @@ bool UserDefaults::flush() {
     if (!ok) {
         ENG_LOGE("store", "cannot write the settings to %s: %s", path_.c_str(), std::strerror(errno));
         ::unlink(tmp.c_str());
-    } else if (events_) {
+        return false;
+    }
+    noteFilesWritten();
+    if (events_) {
         // Logged once the new file is in place: a "flush" in the event log means "on disk".
         GameEvent e;
         e.kind = "flush";
         events_->add(std::move(e));
     }
-    return ok;
+    return true;
 }
 
 }  // namespace eng

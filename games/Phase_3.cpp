@@ -338,7 +338,7 @@ void Phase_3::LastPoup() {
     nextButton = next.get();
     layer->addChild(next, 5);
     auto caption = eng::Label::create(TeskMultiLanguageString("NEXT"), "Arial Rounded MT Bold", 30, eng::Size(550, 70));
-    caption->setTextColor(eng::Color3B(0, 0, 255));
+    caption->setTextColor(eng::Color3B{0, 0, 255});
     caption->setPosition(atPos(512, 150 - 15));
     wrapText(*caption, kNextCaptionWidth, 70);  // a long word stays on the button
     nextCaption = caption.get();

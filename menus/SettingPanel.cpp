@@ -93,7 +93,7 @@ void SettingPanel::buildLoadingScreen() {
     auto label = eng::Label::create(TeskMultiLanguageString("LoadingText"), "Arial Rounded MT Bold", 70);
     label->setPosition(atPos(550, 150));
     setScaledBy(*label, 1);
-    label->setTextColor(eng::Color3B(255, 190, 65));
+    label->setTextColor(eng::Color3B{255, 190, 65});
     loadingLabel_ = label.get();
     loading->addChild(label, 7);
 }

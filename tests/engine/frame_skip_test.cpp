@@ -106,7 +106,7 @@ TEST_F(FrameSkip, AnyVisibleChangeDrawsTheNextFrame) {
         {"a node moved by hand", [](FrameSkip& t) { t.sprite->setPosition(101, 100); }},
         {"an action", [](FrameSkip& t) { t.sprite->runAction(MoveBy::create(0.1f, Vec2(50, 0))); }},
         {"a label's text", [](FrameSkip& t) { t.label->setString("dog"); }},
-        {"a colour", [](FrameSkip& t) { t.sprite->setColor(Color3B(10, 20, 30)); }},
+        {"a colour", [](FrameSkip& t) { t.sprite->setColor(Color3B{10, 20, 30}); }},
         {"an opacity", [](FrameSkip& t) { t.label->setOpacity(100); }},
         {"another picture", [](FrameSkip& t) {
              t.sprite->setTexture(t.renderer().createTexture(Image::filled(40, 40, {0, 0, 255, 255})));

@@ -1,0 +1,143 @@
+// The page around the game: loads the data files (packs.json names them), shows the loading bar,
+// waits for a tap (browsers let a page make sound only after one), then starts the game on the
+// canvas. Later data files (another language's recordings, the CJK font) are fetched when the game
+// asks for them or, for the font, once the game runs.
+//
+// The page's state is on <html data-lumirrow>: loading, ready (the start button shows), running,
+// ended or failed. The game's event lines (scene changes, sounds, store writes: one JSON object a
+// line) go to the console.
+(function() {
+  'use strict';
+  var html = document.documentElement;
+  var fill = document.getElementById('fill');
+  var statusLine = document.getElementById('status');
+  var startButton = document.getElementById('start');
+  var problem = document.getElementById('problem');
+  var canvas = document.getElementById('canvas');
+
+  var manifest = null;
+  var requested = {};   // data file name -> true once its loader is on the page
+  var firstFiles = [];  // the data files the first screen waits for
+  var saved = 0;        // store writes kept in the browser's storage (tests read it)
+
+  function setState(state) { html.dataset.lumirrow = state; }
+
+  function fail(text) {
+    setState('failed');
+    problem.hidden = false;
+    problem.textContent = text;
+  }
+
+  // Options from the page's address: ?lang=de&seed=7&log=debug (anything else is ignored).
+  function optionsFromAddress() {
+    var q = new URLSearchParams(location.search);
+    var args = [];
+    var lang = q.get('lang');
+    if (lang && /^[A-Za-z]{2}([_.-][A-Za-z0-9]{1,8})?$/.test(lang)) args.push('--lang', lang);
+    var seed = q.get('seed');
+    if (seed && /^[0-9]{1,19}$/.test(seed)) args.push('--seed', seed);
+    var log = q.get('log');
+    if (log && /^(debug|info|warn|error|off)$/.test(log)) args.push('--log-level', log);
+    return args;
+  }
+
+  // The language the game will start in, as far as the page can tell before it runs: the
+  // address's, else the browser's. (A language chosen in the game earlier is stored in the game's
+  // own settings; the game asks for its recordings as it starts.)
+  function likelyLanguage() {
+    var lang = new URLSearchParams(location.search).get('lang') || navigator.language || 'en';
+    var code = lang.slice(0, 2).toLowerCase();
+    return manifest.codes[code];
+  }
+
+  function addLoader(name) {
+    if (requested[name] || !manifest.packages[name]) return;
+    requested[name] = true;
+    var script = document.createElement('script');
+    script.src = manifest.packages[name].js;
+    script.async = false;  // loaders run in the order they are added, the game's script last
+    script.onerror = function() { console.warn('lumirrow: the data file ' + name + ' could not be fetched'); };
+    document.body.appendChild(script);
+  }
+
+  // A language's data files (recordings, the CJK font for the languages written in it).
+  function fetchLanguage(number) {
+    if (!manifest) return;
+    (manifest.languages[String(number)] || []).forEach(addLoader);
+  }
+
+  function progress() {
+    var total = 0, loaded = 0;
+    var downloads = Module.dataFileDownloads || {};
+    firstFiles.forEach(function(name) {
+      var p = manifest.packages[name];
+      total += p.data;
+      var d = downloads[p.js.replace(/\.js$/, '.data')];
+      if (d) loaded += Math.min(d.loaded, p.data);
+    });
+    var percent = total ? Math.floor(100 * loaded / total) : 100;
+    fill.style.width = percent + '%';
+    statusLine.textContent = 'Loading… ' + percent + '%';
+  }
+
+  function ready() {
+    fill.style.width = '100%';
+    statusLine.textContent = 'Ready';
+    setState('ready');
+    startButton.focus();
+  }
+
+  var started = false;
+  function start(event) {
+    if (started || html.dataset.lumirrow !== 'ready') return;
+    started = true;
+    if (event) event.preventDefault();
+    setState('running');
+    canvas.focus();
+    var size = Math.max(1, canvas.clientWidth) + 'x' + Math.max(1, canvas.clientHeight);
+    var args = ['--data-dir', '/data', '--resources', '/pack', '--window', size, '--events-out', '-']
+      .concat(optionsFromAddress());
+    // Called inside the tap, so the game's sound device may start at once.
+    Module.callMain(args);
+    // The CJK font (for the language list's Chinese, Japanese and Korean names) comes once the
+    // game runs, so the first screen never waits for it.
+    setTimeout(function() { addLoader('cjk'); }, 2000);
+  }
+  startButton.addEventListener('click', start);
+
+  window.Module = {
+    noInitialRun: true,
+    canvas: canvas,
+    print: function(text) { console.log(text); },
+    printErr: function(text) { console.warn(text); },
+    setStatus: function() { if (manifest) progress(); },
+    onRuntimeInitialized: ready,
+    onAbort: function(what) { fail('The game stopped: ' + what); },
+    lumirrowPage: {
+      language: fetchLanguage,
+      persisted: function(ok) { if (ok) html.dataset.lumirrowSaved = String(++saved); },
+    },
+    lumirrowEnded: function(code) { setState(code === 0 ? 'ended' : 'failed'); },
+  };
+
+  fetch('packs.json').then(function(r) {
+    if (!r.ok) throw new Error('packs.json: ' + r.status);
+    return r.json();
+  }).then(function(m) {
+    manifest = m;
+    firstFiles = ['base'];
+    var number = likelyLanguage();
+    if (number !== undefined) {
+      (m.languages[String(number)] || []).forEach(function(name) { firstFiles.push(name); });
+    }
+    firstFiles.forEach(addLoader);
+    progress();
+    var game = document.createElement('script');
+    game.src = 'lumirrow.js';
+    game.async = false;
+    game.onerror = function() { fail('The game could not be loaded.'); };
+    document.body.appendChild(game);
+  }).catch(function(e) {
+    fail('The game could not be loaded (' + e.message + ').');
+  });
+})();
