@@ -22,6 +22,7 @@ constexpr int kMostStepsPerFrame = 4;
 
 lumirrow::GameRun* g_run = nullptr;  // lives as long as the page
 double g_next = 0;                   // page time (ms) the next game frame is due
+bool g_held = false;                 // the page holds the game still (tests, a picture of a frame)
 
 void end() {
     emscripten_cancel_main_loop();
@@ -33,6 +34,10 @@ void end() {
 // whatever the display's rate (60, 120 or 144 a second, or slower on a busy machine).
 void animationFrame() {
     const double now = emscripten_get_now();
+    if (g_held) {
+        g_next = now;
+        return;
+    }
     if (now > g_next + kFarBehindMs) g_next = now;
     for (int steps = 0; steps < kMostStepsPerFrame && now + kEarlyMs >= g_next; ++steps) {
         if (!g_run->step()) {
@@ -44,6 +49,13 @@ void animationFrame() {
 }
 
 }  // namespace
+
+// For the page (and the browser test): game frames run so far (1/60 s each), and holding the game
+// still on its last frame (1) or letting it go on (0).
+extern "C" EMSCRIPTEN_KEEPALIVE double lumirrow_web_frames() {
+    return g_run ? static_cast<double>(g_run->framesRun()) : 0.0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void lumirrow_web_hold(int hold) { g_held = hold != 0; }
 
 int main(int argc, char** argv) {
     lumirrow::AppOptions options;

@@ -4,8 +4,9 @@
   base       every picture, skeleton, particle file, font, sound effect, tune and the English
              recordings (the fallback of every language), the string tables: what the first
              screen needs
-  lang-CODE  one language's own recordings: the top-level "X_<number>.mp3" files whose English
-             counterpart "X_13.mp3" exists, and the folder lang/CODE/
+  lang-CODE  one language's own recordings: its words ("word%d_%d_<number>.mp3"), its praise and
+             correction voices (the manifest's voice= files, "KEY_<number>.mp3") and the folder
+             lang/CODE/ (prompts)
   cjk        the font files only the Han, kana and Hangul scripts use (large): fetched after the
              game starts, and before the languages whose own name is written in those scripts
 
@@ -13,7 +14,7 @@ Each data file is made with emscripten's file packager (a .data file and its loa
 under /pack). packs.json tells the page which data files a language needs and how large each is.
 A data file whose inputs (names, sizes, times) did not change is not packed again.
 
-Usage: pack_web.py --resources DIR --languages languages.tsv --out DIR [--packager file_packager.py]
+Usage: pack_web.py --resources DIR --content content/ --out DIR [--packager file_packager.py]
 """
 import argparse
 import gzip
@@ -44,6 +45,20 @@ def read_languages(path):
     return languages
 
 
+def language_file_patterns(manifest):
+    """Regular expressions of the top-level files spoken per language; group 1 is the number."""
+    patterns = [re.compile(r"^word\d+_\d+_(\d+)\.mp3$")]
+    with open(manifest, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or "\t" not in line:
+                continue
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) >= 3 and "%d" in cols[0] and re.search(r"(^| )voice=", cols[2]):
+                head, tail = cols[0].split("%d", 1)
+                patterns.append(re.compile("^" + re.escape(head) + r"(\d+)" + re.escape(tail) + "$"))
+    return patterns
+
+
 def cjk_fonts(resources):
     """Font files named only by Han/kana/Hangul script lines of fonts/fontmap.txt."""
     path = os.path.join(resources, "fonts", "fontmap.txt")
@@ -66,7 +81,7 @@ def written_in_cjk(text):
     return any(lo <= ord(c) <= hi for c in text for lo, hi in CJK_RANGES)
 
 
-def split(resources, languages):
+def split(resources, languages, patterns):
     """{package name: [relative paths]} and {language number: [package names]}."""
     files = []
     for root, dirs, names in os.walk(resources):
@@ -77,14 +92,18 @@ def split(resources, languages):
     top = {f for f in files if "/" not in f}
     cjk = cjk_fonts(resources) & set(files)
     packages = {"base": [], "cjk": sorted(cjk)}
-    numbered = re.compile(r"^(.*)_(\d+)\.mp3$")
     for f in files:
         if f in cjk:
             continue
-        m = numbered.match(f) if f in top else None
-        if m and int(m.group(2)) != ENGLISH and int(m.group(2)) in codes and \
-                "%s_%d.mp3" % (m.group(1), ENGLISH) in top:
-            packages.setdefault("lang-" + codes[int(m.group(2))], []).append(f)
+        number = None
+        if f in top:
+            for p in patterns:
+                m = p.match(f)
+                if m:
+                    number = int(m.group(1))
+                    break
+        if number is not None and number != ENGLISH and number in codes:
+            packages.setdefault("lang-" + codes[number], []).append(f)
             continue
         parts = f.split("/")
         if len(parts) > 2 and parts[0] == "lang" and parts[1] in codes.values() and parts[1] != codes.get(ENGLISH):
@@ -154,15 +173,16 @@ def pack(name, resources, paths, out, packager, work):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--resources", required=True)
-    ap.add_argument("--languages", required=True)
+    ap.add_argument("--content", required=True, help="the pack's sources (manifest.txt, text/languages.tsv)")
     ap.add_argument("--out", required=True)
     ap.add_argument("--packager", default="/usr/share/emscripten/tools/file_packager.py")
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.resources, "MultiLanguage.plist")) and \
             not os.listdir(args.resources):
         sys.exit("pack_web: %s holds no resource pack" % args.resources)
-    languages = read_languages(args.languages)
-    packages, needs = split(args.resources, languages)
+    languages = read_languages(os.path.join(args.content, "text", "languages.tsv"))
+    patterns = language_file_patterns(os.path.join(args.content, "manifest.txt"))
+    packages, needs = split(args.resources, languages, patterns)
     work = os.path.join(args.out, ".pack-work")
     os.makedirs(work, exist_ok=True)
     manifest = {"english": ENGLISH, "packages": {}, "languages": {str(n): p for n, p in needs.items()},

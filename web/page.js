@@ -28,7 +28,7 @@
     problem.textContent = text;
   }
 
-  // Options from the page's address: ?lang=de&seed=7&log=debug (anything else is ignored).
+  // Options from the page's address: ?lang=de&seed=7&log=debug&record=1 (anything else is ignored).
   function optionsFromAddress() {
     var q = new URLSearchParams(location.search);
     var args = [];
@@ -38,6 +38,8 @@
     if (seed && /^[0-9]{1,19}$/.test(seed)) args.push('--seed', seed);
     var log = q.get('log');
     if (log && /^(debug|info|warn|error|off)$/.test(log)) args.push('--log-level', log);
+    // Every input with its game time, in the page's memory (the browser test replays it).
+    if (q.get('record') === '1') args.push('--record', '/tmp/lumirrow-recording.txt');
     return args;
   }
 

@@ -1,0 +1,335 @@
+#!/usr/bin/python3
+"""The browser build in a real Chromium (headless, through the WebDriver).
+
+Serves build-web/ on 127.0.0.1, opens the page, waits for its ready marker and taps "Tap to
+start", then plays the way a child does, with real clicks on the canvas: main screen -> player
+selection (a name typed into the first slot) -> game selection -> flash cards. It checks:
+  - the scene names and the word recordings in the page's console (the event lines of
+    --events-out),
+  - a picture of the flash cards against the desktop program's headless frame of the same moment
+    (the browser's inputs, recorded by the game itself, replayed by build/bin/lumirrow),
+  - that the typed name is still stored after the page is loaded again (IndexedDB),
+  - that the canvas takes a finger's taps as well as the mouse's clicks.
+
+Exit status 77 (skipped) when Chromium, chromedriver, Selenium or the browser build is missing.
+Usage: browser_test.py --site build-web --program build/bin/lumirrow [--out DIR]
+"""
+import argparse
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+W, H = 1024, 768  # the window of the desktop program's default, and the page's viewport here
+SEED = "7"
+NAME = "Anna"
+
+
+def skip(why):
+    print("SKIPPED: " + why)
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import JavascriptException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.actions.pointer_input import PointerInput
+    from selenium.webdriver.common.actions import interaction
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    skip("python3-selenium is not installed (./scripts/deps installs it)")
+try:
+    from PIL import Image, ImageChops, ImageStat
+except ImportError:
+    skip("python3-pil is not installed (./scripts/deps installs it)")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print("ok: " + what)
+
+
+class Server:
+    def __init__(self, root, site):
+        self.proc = subprocess.Popen([sys.executable, os.path.join(root, "web", "serve.py"), site, "--port", "0"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.url = self.proc.stdout.readline().strip()
+        if not self.url.startswith("http://127.0.0.1:"):
+            self.proc.kill()
+            raise Failure("the page server did not start")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def chromium_paths():
+    browser = os.environ.get("LUMIRROW_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+    driver = os.environ.get("LUMIRROW_CHROMEDRIVER") or shutil.which("chromedriver")
+    return browser, driver
+
+
+class Page:
+    """One Chromium with the game's page, and the event lines read from its console."""
+
+    def __init__(self, browser, driver, profile):
+        opts = webdriver.ChromeOptions()
+        opts.binary_location = browser
+        args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--autoplay-policy=no-user-gesture-required", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--no-first-run",
+                "--window-size=%d,%d" % (W, H), "--user-data-dir=" + profile]
+        # Chromium refuses to start as root with its sandbox on (CI runs as root); a user keeps it.
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            args.append("--no-sandbox")
+        for a in args:
+            opts.add_argument(a)
+        opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.d = webdriver.Chrome(service=Service(driver), options=opts)
+        # The page's viewport is exactly the desktop window's size, so design points map alike.
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": W, "height": H, "deviceScaleFactor": 1, "mobile": False})
+        self.events = []
+        self.console = []
+
+    def quit(self):
+        self.d.quit()
+
+    def open(self, url):
+        self.events.clear()
+        self.d.get(url)
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def state(self):
+        return self.js("return document.documentElement.dataset.lumirrow")
+
+    def read_console(self):
+        for entry in self.d.get_log("browser"):
+            self.console.append(entry["message"])
+            m = re.match(r'^\S+ \d+:\d+ ("(?:[^"\\]|\\.)*")$', entry["message"])
+            if not m:
+                continue
+            text = json.loads(m.group(1))
+            if text.startswith('{"t":'):
+                self.events.append(json.loads(text))
+        return self.events
+
+    def wait(self, what, condition, timeout=60.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            self.read_console()
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        tail = "\n".join(self.console[-15:])
+        raise Failure("timed out waiting for %s; last console lines:\n%s" % (what, tail))
+
+    def scene_event(self, name):
+        for e in self.events:
+            if e["kind"] == "scene" and e["name"] == name:
+                return e
+        return None
+
+    def wait_scene(self, name, timeout=30.0):
+        return self.wait("the scene " + name, lambda: self.scene_event(name), timeout)
+
+    def game_time(self):
+        return self.js("return Module.ccall('lumirrow_web_frames', 'number', [], [])") / 60.0
+
+    def wait_game_time(self, t, timeout=60.0):
+        self.wait("game time %.2f s" % t, lambda: self.game_time() >= t, timeout)
+
+    def hold(self, on):
+        self.js("Module.ccall('lumirrow_web_hold', null, ['number'], [arguments[0]])", 1 if on else 0)
+
+    def click(self, x, y, pointer="mouse"):
+        """A click (or a finger's tap) at the design point (x, y): origin lower left, 1024 x 768."""
+        px, py = int(round(x * W / 1024.0)), int(round((768 - y) * H / 768.0))
+        kind = interaction.POINTER_TOUCH if pointer == "touch" else interaction.POINTER_MOUSE
+        actions = ActionBuilder(self.d, mouse=PointerInput(kind, pointer))
+        actions.pointer_action.move_to_location(px, py)
+        actions.pointer_action.pointer_down()
+        actions.pointer_action.pause(0.05)
+        actions.pointer_action.pointer_up()
+        actions.perform()
+
+    def type_text(self, text):
+        ActionChains(self.d).send_keys(text).perform()
+
+
+def compare(a_png, b_png, diff_png):
+    a = Image.open(a_png).convert("RGB")
+    b = Image.open(b_png).convert("RGB")
+    if a.size != b.size:
+        raise Failure("the pictures differ in size: %s and %s" % (a.size, b.size))
+    diff = ImageChops.difference(a, b)
+    diff.save(diff_png)
+    mean = sum(ImageStat.Stat(diff).mean) / 3.0
+    # Pixels off by more than a quarter of the range: a moved or missing thing, not filtering.
+    grey = diff.convert("L")
+    far = sum(grey.histogram()[64:]) / float(a.size[0] * a.size[1])
+    return mean, far
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--program", required=True, help="the desktop program, for the headless frame")
+    ap.add_argument("--out", default=None, help="folder for the pictures (default: a temporary one)")
+    args = ap.parse_args()
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+    browser, driver = chromium_paths()
+    if not browser or not driver:
+        skip("Chromium or chromedriver is not installed (./scripts/deps installs chromium and chromium-driver)")
+    if not os.path.isfile(os.path.join(args.site, "lumirrow.wasm")):
+        skip("no browser build in %s (./scripts/web-build makes it)" % args.site)
+    if not os.access(args.program, os.X_OK):
+        skip("no desktop program at %s" % args.program)
+
+    out = args.out or tempfile.mkdtemp(prefix="lumirrow-web-")
+    os.makedirs(out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="lumirrow-web-work-")
+    server = Server(root, args.site)
+    page = Page(browser, driver, os.path.join(work, "profile"))
+    try:
+        url = server.url + "?seed=%s&record=1&lang=en" % SEED
+        # 1. The page loads its data and offers the start button.
+        t0 = time.time()
+        page.open(url)
+        page.wait("the ready marker", lambda: page.state() in ("ready", "failed"), 120)
+        check(page.state() == "ready", "the page loaded and shows its start button (%.1f s)" % (time.time() - t0))
+        page.d.find_element(By.ID, "start").click()
+        page.wait("the game to run", lambda: page.state() == "running", 10)
+
+        # 2. Main screen -> player selection.
+        main_screen = page.wait_scene("Main_Screen")
+        check(main_screen is not None, "the main screen entered (t = %.2f)" % main_screen["t"])
+        page.wait_game_time(main_screen["t"] + 3.0)
+        page.click(521, 148)  # the play button
+        players = page.wait_scene("Player_Selection_View")
+        check(True, "a click on the play button opened the player selection")
+
+        # 3. A name typed into the first slot is stored (and kept in the browser's storage).
+        page.wait_game_time(players["t"] + 6.0)  # the screen takes touches once its prompt plays
+        saved_before = int(page.js("return document.documentElement.dataset.lumirrowSaved || 0"))
+        page.click(291, 213)  # the first name box
+        page.wait_game_time(page.game_time() + 0.5)
+        page.type_text(NAME)
+        page.type_text(Keys.ENTER)
+        page.wait("the name in the store", lambda: any(
+            e["kind"] == "store" and e.get("value") == NAME for e in page.events))
+        check(True, "the typed name reached the store")
+        page.wait("the store kept in the browser", lambda: int(
+            page.js("return document.documentElement.dataset.lumirrowSaved || 0")) > saved_before, 20)
+        check(True, "the store's flush was copied into the browser's storage")
+
+        # 4. The first player's picture -> game selection -> flash cards.
+        page.wait_game_time(page.game_time() + 1.0)
+        page.click(290, 400)
+        level = page.wait_scene("Level_Screen")
+        check(True, "the player's picture opened the game selection")
+        page.wait_game_time(level["t"] + 9.0)  # the game icons have risen
+        page.click(641, 190)  # the flash cards' icon (game 6)
+        cards = page.wait_scene("FleshCard")
+        check(True, "the flash cards' icon opened the flash cards")
+        # A tap on the card's word speaks it (once the alien has brought the card; tapped again
+        # until then).
+        def spoken():
+            return next((e for e in page.events if e["kind"] == "effect" and e["op"] == "play" and
+                         e["t"] >= cards["t"] and re.match(r"^word\d+_\d+_13\.mp3$", e.get("file", ""))), None)
+        page.wait_game_time(cards["t"] + 12.0)
+        word = None
+        for attempt in range(15):
+            page.click(500, 360)
+            try:
+                word = page.wait("a word recording", spoken, 2.0)
+                break
+            except Failure:
+                continue
+        check(word is not None, "a tap on the card spoke its word")
+        check(True, "the flash cards spoke %s" % word["file"])
+        names = [e["name"] for e in page.events if e["kind"] == "scene"]
+        check(names[-4:] == ["Main_Screen", "Player_Selection_View", "Level_Screen", "FleshCard"],
+              "the scenes came in order: %s" % " -> ".join(names))
+
+        # 5. The same moment on the desktop program, headless: the browser's own recording of its
+        # inputs, replayed with the same seed.
+        page.wait_game_time(page.game_time() + 1.0)
+        page.hold(True)
+        time.sleep(0.3)  # the held frame is the one on screen
+        frames = int(round(page.game_time() * 60))
+        web_png = os.path.join(out, "web_flashcards.png")
+        page.d.save_screenshot(web_png)
+        recording = page.js("return Module.FS.readFile('/tmp/lumirrow-recording.txt', {encoding: 'utf8'})")
+        page.hold(False)
+        rec = os.path.join(work, "browser.rec")
+        open(rec, "w").write(recording)
+        desk_png = os.path.join(out, "desktop_flashcards.png")
+        t = frames / 60.0
+        run = subprocess.run([args.program, "--headless", "--window", "%dx%d" % (W, H), "--lang", "en",
+                              "--seed", SEED, "--replay", rec, "--seconds", "%.4f" % (t + 0.05),
+                              "--screenshot-at", "%.4f:%s" % (t, desk_png), "--data-dir", os.path.join(work, "desk"),
+                              "--log-level", "error"], capture_output=True, text=True, timeout=300)
+        check(run.returncode == 0, "the desktop program replayed the browser's inputs (%s)" % run.stderr.strip())
+        mean, far = compare(web_png, desk_png, os.path.join(out, "difference.png"))
+        check(mean < 6.0 and far < 0.01,
+              "the browser's frame %d matches the desktop's headless one (mean difference %.2f of 255, "
+              "%.2f%% of pixels far off)" % (frames, mean, 100 * far))
+
+        # 6. Touch works as the mouse does: a finger's tap on the next arrow pages to the next card,
+        # which speaks its word.
+        words_before = sum(1 for e in page.events if e["kind"] == "effect" and re.match(r"^word", e.get("file", "")))
+        page.wait_game_time(page.game_time() + 1.0)
+        page.click(915, 358, pointer="touch")
+        page.wait("a word after the touch", lambda: sum(
+            1 for e in page.events if e["kind"] == "effect" and re.match(r"^word", e.get("file", ""))) > words_before,
+            10)
+        check(True, "a finger's tap on the next arrow paged to the next word and spoke it")
+        # The game saw a finger (touch 1 and up), and no mouse press made up from it.
+        recording = page.js("return Module.FS.readFile('/tmp/lumirrow-recording.txt', {encoding: 'utf8'})")
+        presses = [line.split() for line in recording.splitlines() if " down " in line]
+        check(presses and presses[-1][2] != "0" and presses[-2][2] == "0",
+              "the tap reached the game as a finger, not as a mouse: %s" % " ".join(presses[-1]))
+
+        # 7. The name survives a reload of the page (the settings live in IndexedDB).
+        page.open(url)
+        page.wait("the ready marker after the reload", lambda: page.state() in ("ready", "failed"), 120)
+        store = page.js("return new TextDecoder().decode(Module.FS.readFile('/data/UserDefaults.plist'))")
+        check(("<string>%s</string>" % NAME) in store, "the stored name is there after the page was loaded again")
+    except Failure as e:
+        print("FAILED: %s" % e)
+        try:
+            page.d.save_screenshot(os.path.join(out, "failure.png"))
+            print("a picture of the page: %s" % os.path.join(out, "failure.png"))
+        except Exception:
+            pass
+        return 1
+    finally:
+        page.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    print("pictures: %s" % out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
