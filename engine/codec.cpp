@@ -39,6 +39,12 @@ Utf8Char decodeUtf8(std::string_view text) {
     return c;
 }
 
+size_t nextUtf8Start(std::string_view text, size_t pos) {
+    for (size_t i = pos + 1; i < text.size(); ++i)
+        if ((static_cast<uint8_t>(text[i]) & 0xc0) != 0x80) return i;
+    return text.size();
+}
+
 size_t lastUtf8Start(std::string_view text) {
     for (size_t i = text.size(); i-- > 0;)
         if ((static_cast<uint8_t>(text[i]) & 0xc0) != 0x80) return i;

@@ -19,6 +19,10 @@ struct Utf8Char {
 };
 Utf8Char decodeUtf8(std::string_view text);
 
+// The offset of the next character's first byte after `pos` (the next byte that is not a
+// continuation byte), or text.size() when there is none.
+size_t nextUtf8Start(std::string_view text, size_t pos);
+
 // The offset of the last character's first byte (the last byte that is not a continuation byte),
 // or npos when every byte is a continuation byte.
 size_t lastUtf8Start(std::string_view text);

@@ -13,22 +13,18 @@ constexpr float kClipInset = 4;  // the text is drawn inside the frame less this
 
 // At most `count` characters of a UTF-8 text: the first ones, or the last ones.
 std::string someCharacters(const std::string& text, size_t count, bool last) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+    const std::string_view t(text);
     if (!last) {
-        const char* p = begin;
-        for (size_t n = 0; n < count && p < end; ++n) {
-            const char* next = g_utf8_find_next_char(p, end);
-            p = next ? next : end;
-        }
-        return std::string(begin, p);
+        size_t p = 0;
+        for (size_t n = 0; n < count && p < t.size(); ++n) p = nextUtf8Start(t, p);
+        return text.substr(0, p);
     }
-    const char* p = end;
-    for (size_t n = 0; n < count && p > begin; ++n) {
-        const char* prev = g_utf8_find_prev_char(begin, p);
-        p = prev ? prev : begin;
+    size_t p = t.size();
+    for (size_t n = 0; n < count && p > 0; ++n) {
+        const size_t prev = lastUtf8Start(t.substr(0, p));
+        p = prev == std::string_view::npos ? 0 : prev;
     }
-    return std::string(p, end);
+    return text.substr(p);
 }
 
 }  // namespace

@@ -43,7 +43,11 @@ TEST(Codec, Utf8FirstCharacter) {
     }
 }
 
-TEST(Codec, LastCharacterStart) {
+TEST(Codec, NextAndLastCharacterStart) {
+    EXPECT_EQ(eng::nextUtf8Start("abc", 0), 1u);
+    EXPECT_EQ(eng::nextUtf8Start("\xc3\xa9x", 0), 2u);
+    EXPECT_EQ(eng::nextUtf8Start("a\xf0\x9f\x98\x80", 1), 5u);  // past the end of the text
+    EXPECT_EQ(eng::nextUtf8Start("a", 0), 1u);
     EXPECT_EQ(eng::lastUtf8Start("abc"), 2u);
     EXPECT_EQ(eng::lastUtf8Start("a\xc3\xa9"), 1u);
     EXPECT_EQ(eng::lastUtf8Start("\xf0\x9f\x98\x80"), 0u);
