@@ -4,7 +4,11 @@
 
 namespace eng {
 
+#if ENG_IMAGE_DECODER_THREAD
 ImageDecoder::ImageDecoder() : thread_([this] { run(); }) {}
+#else
+ImageDecoder::ImageDecoder() = default;
+#endif
 
 ImageDecoder::~ImageDecoder() {
     {
@@ -13,7 +17,9 @@ ImageDecoder::~ImageDecoder() {
         queue_.clear();
     }
     wake_.notify_all();
+#if ENG_IMAGE_DECODER_THREAD
     thread_.join();
+#endif
 }
 
 uint64_t ImageDecoder::submit(const std::string& path) {
@@ -67,7 +73,18 @@ bool ImageDecoder::take(uint64_t id, Image& out) {
 }
 
 bool ImageDecoder::takeAnyFinished(uint64_t& id, Image& out, bool& ok) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+#if !ENG_IMAGE_DECODER_THREAD
+    // No worker: the oldest queued picture is decoded now.
+    if (finishedOrder_.empty() && !queue_.empty()) {
+        auto [job, path] = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        id = job;
+        ok = decodeImageFile(path, out);
+        return true;
+    }
+#endif
     while (!finishedOrder_.empty()) {
         id = finishedOrder_.front();
         finishedOrder_.pop_front();

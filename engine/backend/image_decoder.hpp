@@ -1,6 +1,8 @@
 // Decodes picture files on a worker thread, so a scene's pictures are decoded while the game
 // goes on (a fade runs, the first frames of the scene are shown) instead of inside one frame.
-// Only decoding happens there; textures are made on the main thread.
+// Only decoding happens there; textures are made on the main thread. Where there are no threads
+// (the browser build runs on the page's one thread) the pictures are decoded when they are taken,
+// one for each takeAnyFinished() call, so the caller's time budget still spreads them over frames.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +14,12 @@
 #include <unordered_map>
 
 #include "engine/backend/image.hpp"
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define ENG_IMAGE_DECODER_THREAD 0
+#else
+#define ENG_IMAGE_DECODER_THREAD 1
+#endif
 
 namespace eng {
 
@@ -48,7 +56,9 @@ private:
     uint64_t working_ = 0;  // the job the worker decodes now
     uint64_t next_ = 1;
     bool stop_ = false;
+#if ENG_IMAGE_DECODER_THREAD
     std::thread thread_;
+#endif
 };
 
 }  // namespace eng
