@@ -21,6 +21,8 @@ lumirrow_web_target(PkgConfig::SDL2 INCLUDES "${_p}/include/SDL2;${_p}/include"
   LIBS "${_p}/lib/libSDL2_ttf.a;${_p}/lib/libSDL2_image.a;${_p}/lib/libSDL2_mixer.a;${_p}/lib/libSDL2.a;${_p}/lib/libharfbuzz.a;${_p}/lib/libfreetype.a")
 lumirrow_web_target(PkgConfig::PLIST INCLUDES "${_p}/include" LIBS "${_p}/lib/libplist-2.0.a")
 lumirrow_web_target(ZLIB::ZLIB INCLUDES "${_p}/include" LIBS "${_p}/lib/libz.a")
+# The learning record's SQLite (its printable reports, on cairo and Pango, are not in the browser).
+lumirrow_web_target(PkgConfig::PROGRESS_LIBS INCLUDES "${_p}/include" LIBS "${_p}/lib/libsqlite3.a")
 lumirrow_web_target(nlohmann_json::nlohmann_json INCLUDES "${_p}/include")
 lumirrow_web_target(CLI11::CLI11 INCLUDES "${_p}/include")
 # The page runs on one thread: the standard library's mutexes work without a thread library.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/engine.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "progress/AdaptiveChoice.hpp"
 #include "progress/Summary.hpp"
@@ -66,8 +67,12 @@ public:
         std::vector<Change> batch;
         batch.swap(pending_);
         open().apply(batch);
+        eng::noteFilesWritten();  // the browser keeps its copy of the data folder
     }
-    void withRecord(const std::function<void(LearningRecord&)>& f) override { f(open()); }
+    void withRecord(const std::function<void(LearningRecord&)>& f) override {
+        f(open());
+        eng::noteFilesWritten();
+    }
 
 private:
     LearningRecord& open() {
