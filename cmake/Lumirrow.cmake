@@ -79,15 +79,25 @@ function(lumirrow_module name)
   set_target_properties(${name} PROPERTIES LUMIRROW_LAYER ${M_LAYER})
 endfunction()
 
-# lumirrow_test_suite(name DEPS ...): one GoogleTest program from every .cpp in the calling folder.
+# lumirrow_test_suite(name DEPS ... [WINDOW_TESTS filter]): one GoogleTest program from every .cpp
+# in the calling folder. WINDOW_TESTS (a --gtest_filter pattern) names the tests that open windows on
+# the shared test display: they hold the lock "x_display" so that two never run at the same time
+# (one window's frames would be slowed or covered by the other's).
 function(lumirrow_test_suite name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "WINDOW_TESTS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE lumirrow_test_support ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LUMIRROW_RESOURCES=${LUMIRROW_PACK_DIR};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  set(env "LUMIRROW_RESOURCES=${LUMIRROW_PACK_DIR};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  if(T_WINDOW_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_WINDOW_TESTS}"
+      PROPERTIES ENVIRONMENT "${env}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_WINDOW_TESTS}"
+      PROPERTIES ENVIRONMENT "${env}" RESOURCE_LOCK x_display)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  endif()
 endfunction()
