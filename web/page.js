@@ -20,7 +20,13 @@
   var firstFiles = [];  // the data files the first screen waits for
   var saved = 0;        // store writes kept in the browser's storage (tests read it)
 
-  function setState(state) { html.dataset.lumirrow = state; }
+  // Page times (ms since the page started loading) of the states and of each scene's first entry.
+  var times = window.lumirrowTimes = {};
+
+  function setState(state) {
+    html.dataset.lumirrow = state;
+    if (!(state in times)) times[state] = performance.now();
+  }
 
   function fail(text) {
     setState('failed');
@@ -28,7 +34,8 @@
     problem.textContent = text;
   }
 
-  // Options from the page's address: ?lang=de&seed=7&log=debug&record=1 (anything else is ignored).
+  // Options from the page's address: ?lang=de&seed=7&log=debug&record=1&stats=1 (anything else is
+  // ignored).
   function optionsFromAddress() {
     var q = new URLSearchParams(location.search);
     var args = [];
@@ -40,6 +47,8 @@
     if (log && /^(debug|info|warn|error|off)$/.test(log)) args.push('--log-level', log);
     // Every input with its game time, in the page's memory (the browser test replays it).
     if (q.get('record') === '1') args.push('--record', '/tmp/lumirrow-recording.txt');
+    // The game's own per-frame timings (the browser benchmark reads them).
+    if (q.get('stats') === '1') args.push('--frame-stats', '/tmp/lumirrow-frame-stats.jsonl');
     return args;
   }
 
@@ -110,7 +119,11 @@
   window.Module = {
     noInitialRun: true,
     canvas: canvas,
-    print: function(text) { console.log(text); },
+    print: function(text) {
+      console.log(text);
+      var scene = /^\{"t":[^,]*,"kind":"scene","name":"([A-Za-z0-9_]+)"/.exec(text);
+      if (scene && !(('scene:' + scene[1]) in times)) times['scene:' + scene[1]] = performance.now();
+    },
     printErr: function(text) { console.warn(text); },
     setStatus: function() { if (manifest) progress(); },
     onRuntimeInitialized: ready,
