@@ -1,5 +1,8 @@
 #include "engine/director.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/action.hpp"
 #include "engine/backend/renderer.hpp"
 #include "engine/input.hpp"
@@ -73,23 +76,45 @@ void Director::setFrameSize(Size pixels) {
         pixels = Size(std::max(1.0f, pixels.width), std::max(1.0f, pixels.height));
     }
     frameSize_ = pixels;
-    needsRedraw_ = true;
-    renderer_.setViewport(int(frameSize_.width), int(frameSize_.height), designSize_);
+    updateViewport();
 }
 
 void Director::setDesignResolutionSize(Size design) {
     if (design.width < 1 || design.height < 1) return;
     designSize_ = design;
+    layoutFrame_ = frameSize_;
+    updateViewport();
+}
+
+void Director::updateViewport() {
+    // The largest rectangle of the layout's shape that fits the window, centred on whole pixels.
+    // A window of the layout's own shape (to a pixel) is covered exactly, as when the game laid
+    // itself out.
+    float w = frameSize_.width, h = frameSize_.height;
+    float shape = layoutFrame_.width / layoutFrame_.height;
+    if (w / h > shape) w = std::round(h * shape);
+    else h = std::round(w / shape);
+    if (std::fabs(w - frameSize_.width) <= 1 && std::fabs(h - frameSize_.height) <= 1) {
+        w = frameSize_.width;
+        h = frameSize_.height;
+    }
+    w = std::max(1.0f, w);
+    h = std::max(1.0f, h);
+    picture_ = Rect(std::floor((frameSize_.width - w) / 2), std::floor((frameSize_.height - h) / 2), w, h);
     needsRedraw_ = true;
-    renderer_.setViewport(int(frameSize_.width), int(frameSize_.height), designSize_);
+    renderer_.setViewport(Viewport{int(frameSize_.width), int(frameSize_.height), designSize_, picture_});
 }
 
 Vec2 Director::convertToGL(const Vec2& p) const {
-    return {p.x * designSize_.width / frameSize_.width, (frameSize_.height - p.y) * designSize_.height / frameSize_.height};
+    const Rect& r = picture_;
+    return {(p.x - r.origin.x) * designSize_.width / r.size.width,
+            (r.origin.y + r.size.height - p.y) * designSize_.height / r.size.height};
 }
 
 Vec2 Director::convertToUI(const Vec2& d) const {
-    return {d.x * frameSize_.width / designSize_.width, frameSize_.height - d.y * frameSize_.height / designSize_.height};
+    const Rect& r = picture_;
+    return {r.origin.x + d.x * r.size.width / designSize_.width,
+            r.origin.y + r.size.height - d.y * r.size.height / designSize_.height};
 }
 
 void Director::setLifecycleHandlers(std::function<void()> bg, std::function<void()> fg) {

@@ -85,12 +85,17 @@ public:
     // The window's size in pixels, as the platform reports it before a design size is set.
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frameSize_; }
-    // Design grid stretched over the whole window, each axis on its own (exact fit).
+    // Design grid stretched over the whole window, each axis on its own (exact fit). The window's
+    // shape at this moment is the picture's: when the window is resized later, the picture keeps
+    // that shape, as large as fits, centred, with bars of the clear colour beside or above it.
     void setDesignResolutionSize(Size design);
     // The design size once set (the window size before).
     Size getWinSize() const { return designSize_; }
     Size getVisibleSize() const { return designSize_; }
-    // Window pixels (origin top-left, y down) to design points (origin lower-left, y up), and back.
+    // The rectangle of the window (pixels, origin top-left) the design grid is drawn over.
+    Rect getPictureRect() const { return picture_; }
+    // Window pixels (origin top-left, y down) to design points (origin lower-left, y up), and back,
+    // through the picture's rectangle: the one mapping that drawing and touches share.
     Vec2 convertToGL(const Vec2& pixel) const;
     Vec2 convertToUI(const Vec2& design) const;
 
@@ -119,6 +124,7 @@ private:
     void applySceneChange(float dt);
     void handleEvent(const InputEvent& e);
     void recordFrame(DrawList& list);
+    void updateViewport();
     void present(const DrawList& list, Image* capture, bool* captured);
 
     Renderer& renderer_;
@@ -151,6 +157,8 @@ private:
     uint64_t frames_ = 0;
     Size frameSize_{1024, 768};
     Size designSize_{1024, 768};
+    Size layoutFrame_{1024, 768};  // the window when the design size was set: the picture's shape
+    Rect picture_{0, 0, 1024, 768};
     std::function<void()> onBackground_, onForeground_, onQuit_, frameHook_;
     std::function<void(Scene&)> sceneListener_;
     std::vector<InputEvent> eventBuffer_;

@@ -64,9 +64,7 @@ public:
         : backend_(backend), list_(&list), ready_(ready) {}
     void setList(DrawList& list) { list_ = &list; }
 
-    void setViewport(int pixelWidth, int pixelHeight, Size designSize) override {
-        backend_.setViewport(pixelWidth, pixelHeight, designSize);
-    }
+    void setViewport(const Viewport& viewport) override { backend_.setViewport(viewport); }
     std::shared_ptr<Texture> loadTexture(const std::string& fullPath) override { return backend_.loadTexture(fullPath); }
     std::shared_ptr<Texture> createTexture(const Image& image) override { return backend_.createTexture(image); }
     void beginFrame(Color4B) override {}

@@ -116,7 +116,7 @@ namespace {
 // much finer, so it stays sharp on a window bigger than the design grid.
 float rasterScale() {
     auto& d = Engine::get().director();
-    Size frame = d.getFrameSize(), design = d.getWinSize();
+    Size frame = d.getPictureRect().size, design = d.getWinSize();
     if (design.width <= 0 || design.height <= 0) return 1.0f;
     float s = std::max(frame.width / design.width, frame.height / design.height);
     return std::clamp(std::ceil(s * 4.0f) / 4.0f, 1.0f, 3.0f);

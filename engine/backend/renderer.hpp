@@ -1,5 +1,5 @@
 // The drawing seam. Nodes draw in design coordinates; a renderer maps the design grid onto its
-// target (the window with an exact-fit stretch, or an off-screen target one design unit per pixel).
+// target (the window's picture rectangle, or an off-screen target one design unit per pixel).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,16 @@ struct BlendFunc {
     constexpr bool operator==(const BlendFunc&) const = default;
 };
 
+// Where the design grid lies in the window: stretched over `picture` (window pixels, origin
+// top-left), which is the whole window unless the window changed shape after the game laid itself
+// out; the rest of the window shows the frame's clear colour.
+struct Viewport {
+    int pixelWidth = 1;   // the window
+    int pixelHeight = 1;
+    Size design{1, 1};
+    Rect picture{0, 0, 1, 1};
+};
+
 class RenderTarget {
 public:
     virtual ~RenderTarget() = default;
@@ -58,8 +68,7 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    // The window's pixel size and the design size stretched over it (exact fit).
-    virtual void setViewport(int pixelWidth, int pixelHeight, Size designSize) = 0;
+    virtual void setViewport(const Viewport& viewport) = 0;
 
     // Textures. loadTexture returns nullptr when the file cannot be read or decoded.
     virtual std::shared_ptr<Texture> loadTexture(const std::string& fullPath) = 0;

@@ -365,12 +365,7 @@ TEST_F(Program, WithoutADisplayItSaysSoAndNamesHeadless) {
     EXPECT_NE(help.out.find("--screenshot"), std::string::npos);
 }
 
-// The X display for the real-window test: the session's own, or the Xvfb the test script started.
-std::string testDisplay() {
-    if (const char* d = std::getenv("LUMIRROW_TEST_DISPLAY"); d && *d) return d;
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
-    return "";
-}
+using harness::testDisplay;
 
 TEST_F(Program, ARealWindowShowsWhatTheHeadlessBackendRenders) {
     std::string display = testDisplay();

@@ -6,7 +6,6 @@
 // and keeps the recording, the frame statistics and the pictures in DIR (scripts/window-tour).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "menus/Main_Screen.hpp"
 #include "menus/Player_Selection_View.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/process.hpp"
 
 namespace {
 
@@ -116,23 +116,9 @@ Tour writeTour(int games) {
     return w.tour;
 }
 
-struct Result {
-    int code;
-    std::string out;
-};
+using Result = harness::ProcessResult;
 
-Result run(const std::string& env, const std::string& args) {
-    std::string cmd = env + " '" LUMIRROW_BIN "' " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Result run(const std::string& env, const std::string& args) { return harness::runCommand(env + " '" LUMIRROW_BIN "' " + args); }
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -141,11 +127,7 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-std::string testDisplay() {
-    if (const char* d = std::getenv("LUMIRROW_TEST_DISPLAY"); d && *d) return d;
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
-    return "";
-}
+using harness::testDisplay;
 
 // Mean difference per channel and the share of clearly different pixels.
 std::pair<double, double> difference(const eng::Image& a, const eng::Image& b) {

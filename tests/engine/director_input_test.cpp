@@ -144,6 +144,43 @@ TEST_F(InputTest, DesignCoordinatesStretchOverAnyWindow) {
     EXPECT_NEAR(back.y, 360, 1e-3);
 }
 
+// The game laid itself out for a 16:9 window; the window is then resized. The picture keeps 16:9,
+// centred, and window pixels map to design points through it both ways.
+TEST_F(InputTest, AResizedWindowKeepsThePicturesShape) {
+    director().setFrameSize(Size(1280, 720));
+    director().setDesignResolutionSize(Size(1024, 768));
+    const struct {
+        Size window;
+        Rect picture;
+    } cases[] = {
+        {{640, 360}, {0, 0, 640, 360}},       // the same shape, smaller: the whole window
+        {{720, 720}, {0, 157, 720, 405}},     // a square: bars above and below
+        {{1600, 300}, {533, 0, 533, 300}},    // a wide strip: bars left and right
+        {{1281, 720}, {0, 0, 1281, 720}},     // within a pixel of the shape: the whole window
+    };
+    for (const auto& c : cases) {
+        director().setFrameSize(c.window);
+        const Rect p = director().getPictureRect();
+        EXPECT_EQ(p.origin.x, c.picture.origin.x) << c.window.width << "x" << c.window.height;
+        EXPECT_EQ(p.origin.y, c.picture.origin.y) << c.window.width << "x" << c.window.height;
+        EXPECT_EQ(p.size.width, c.picture.size.width) << c.window.width << "x" << c.window.height;
+        EXPECT_EQ(p.size.height, c.picture.size.height) << c.window.width << "x" << c.window.height;
+        // The picture's corners are the design grid's; a point in a bar lies outside the grid.
+        Vec2 topLeft = director().convertToGL(p.origin);
+        EXPECT_NEAR(topLeft.x, 0, 1e-3);
+        EXPECT_NEAR(topLeft.y, 768, 1e-3);
+        Vec2 bottomRight = director().convertToGL(Vec2(p.getMaxX(), p.getMaxY()));
+        EXPECT_NEAR(bottomRight.x, 1024, 1e-3);
+        EXPECT_NEAR(bottomRight.y, 0, 1e-3);
+        Vec2 there = director().convertToUI(Vec2(300, 200));
+        Vec2 again = director().convertToGL(there);
+        EXPECT_NEAR(again.x, 300, 1e-3);
+        EXPECT_NEAR(again.y, 200, 1e-3);
+    }
+    director().setFrameSize(Size(720, 720));
+    EXPECT_GT(director().convertToGL(Vec2(360, 10)).y, 768) << "a touch in the top bar lies above the grid";
+}
+
 TEST(Director, PauseStopsTheClockOfEveryNode) {
     harness::Harness h({.bootGame = false});
     auto scene = Scene::create();

@@ -20,7 +20,7 @@ public:
     static inline int presents = 0;
     static inline int drawCalls = 0;
     CountingRenderer() : inner_(makeNullRenderer()) {}
-    void setViewport(int w, int h, Size d) override { inner_->setViewport(w, h, d); }
+    void setViewport(const Viewport& v) override { inner_->setViewport(v); }
     std::shared_ptr<Texture> loadTexture(const std::string& p) override { return inner_->loadTexture(p); }
     std::shared_ptr<Texture> createTexture(const Image& i) override { return inner_->createTexture(i); }
     void beginFrame(Color4B) override {}

@@ -147,6 +147,41 @@ TEST_F(SdlEvents, KeysTextAndQuit) {
     EXPECT_EQ(ev[1].type, T::Quit);
 }
 
+// F11 and Alt+Enter are the window's: they switch the full screen on and off and reach the game
+// as nothing (no Enter for an edit box); a held key switches once.
+TEST_F(SdlEvents, F11AndAltEnterSwitchTheFullScreen) {
+    auto full = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
+    auto gameSees = [&] {
+        std::vector<T> got;
+        for (auto& e : poll())
+            if (e.type != T::Resize && e.type != T::Expose && e.type != T::Background && e.type != T::Foreground)
+                got.push_back(e.type);
+        return got;
+    };
+    SDL_Event altEnter = key(SDLK_RETURN);
+    altEnter.key.keysym.mod = KMOD_LALT;
+    const struct {
+        const char* what;
+        SDL_Event in;
+        bool fullAfter;
+    } steps[] = {
+        {"F11", key(SDLK_F11), true},
+        {"F11 held", key(SDLK_F11, true), true},
+        {"Alt+Enter", altEnter, false},
+        {"Alt+Enter again", altEnter, true},
+        {"F11 back", key(SDLK_F11), false},
+    };
+    for (const auto& s : steps) {
+        push(s.in);
+        EXPECT_EQ(gameSees(), std::vector<T>{}) << s.what;
+        EXPECT_EQ(full(), s.fullAfter) << s.what;
+    }
+    // Enter without Alt is still the game's.
+    push(key(SDLK_RETURN));
+    EXPECT_EQ(gameSees(), std::vector<T>{T::Enter});
+    EXPECT_FALSE(full());
+}
+
 TEST_F(SdlEvents, FocusLossIsBackgroundOnceAndCancelsTouches) {
     push(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
     push(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));

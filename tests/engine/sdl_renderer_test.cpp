@@ -77,7 +77,7 @@ protected:
         r = eng::makeSoftwareRenderer(100, 80);
         ASSERT_TRUE(r);
         // Design grid of 200 × 160 stretched over 100 × 80 pixels.
-        r->setViewport(100, 80, {200, 160});
+        r->setViewport({100, 80, {200, 160}, {0, 0, 100, 80}});
     }
     Image frame() {
         Image img;
@@ -98,6 +98,43 @@ TEST_F(SoftwareRenderer, MapsTheDesignGridOntoPixelsWithYUp) {
     expectNear(at(img, 10, 70), {255, 0, 0, 255}, 0, "lower left is red");
     expectNear(at(img, 10, 10), {0, 0, 0, 255}, 0, "upper left stays black");
     expectNear(at(img, 70, 70), {0, 0, 0, 255}, 0, "lower right stays black");
+}
+
+// A picture rectangle smaller than the window (a resized window keeps the picture's shape): the
+// design grid fills the rectangle, nothing drawn reaches the bars around it, which keep the clear
+// colour, on the fast path for plain quads and on the triangle path alike.
+TEST_F(SoftwareRenderer, DrawsTheDesignGridIntoThePictureAndNothingIntoTheBars) {
+    r->setViewport({100, 80, {200, 160}, {10, 8, 80, 64}});
+    auto tex = r->createTexture(Image::filled(4, 4, {0, 0, 255, 255}));
+    ASSERT_TRUE(tex);
+    for (bool turned : {false, true}) {
+        r->beginFrame({9, 9, 9, 255});
+        // Far past the design grid on every side, then the grid's lower-left quarter in red.
+        Quad big = quad(Rect(-200, -200, 600, 560));
+        if (turned) {
+            // The same quad as six vertices never takes the fast path.
+            Vertex six[6] = {big.v[0], big.v[1], big.v[2], big.v[2], big.v[1], big.v[3]};
+            uint16_t idx[6] = {0, 1, 2, 3, 4, 5};
+            r->drawTriangles(tex.get(), six, 6, idx, 6, eng::BlendFunc::alpha());
+        } else {
+            draw(*r, tex.get(), big);
+        }
+        r->pushClip(Rect(-50, -50, 500, 500));  // a clip beyond the grid stays inside the picture
+        draw(*r, nullptr, quad(Rect(0, 0, 100, 80), {255, 0, 0, 255}));
+        r->popClip();
+        r->endFrame();
+        Image img = frame();
+        const std::string how = turned ? "triangles: " : "fast path: ";
+        for (auto [x, y] : {std::pair{5, 40}, {95, 40}, {50, 3}, {50, 76}})
+            expectNear(at(img, x, y), {9, 9, 9, 255}, 0, how + "a bar keeps the clear colour");
+        expectNear(at(img, 11, 9), {0, 0, 255, 255}, 0, how + "the picture's top-left corner");
+        expectNear(at(img, 88, 70), {0, 0, 255, 255}, 0, how + "the picture's bottom-right corner");
+        // Design (0, 0)-(100, 80) at 0.4 pixels a unit from the picture's lower-left corner (10, 72).
+        expectNear(at(img, 11, 70), {255, 0, 0, 255}, 0, how + "the grid's lower-left corner");
+        expectNear(at(img, 48, 42), {255, 0, 0, 255}, 0, how + "the red quarter's far corner");
+        expectNear(at(img, 52, 60), {0, 0, 255, 255}, 0, how + "right of the red quarter");
+        expectNear(at(img, 30, 38), {0, 0, 255, 255}, 0, how + "above the red quarter");
+    }
 }
 
 // The fast path for unrotated quads and the triangle path must put the same pixels down.
@@ -226,8 +263,8 @@ TEST_F(SoftwareRenderer, TargetsPlaceTheirDesignOriginAtTheLowerLeft) {
 }
 
 TEST_F(SoftwareRenderer, FollowsANewViewportSize) {
-    r->setViewport(64, 32, {1024, 768});
-    r->setViewport(0, 10, {1024, 768});  // ignored with a warning
+    r->setViewport({64, 32, {1024, 768}, {0, 0, 64, 32}});
+    r->setViewport({0, 10, {1024, 768}, {0, 0, 0, 10}});  // ignored with a warning
     r->beginFrame({10, 20, 30, 255});
     r->endFrame();
     Image img = frame();
@@ -240,7 +277,7 @@ TEST_F(SoftwareRenderer, FollowsANewViewportSize) {
 // are now cut up. Covered areas must still be whole, without seams.
 TEST(SoftwareRendererTriangles, BigTurnedPicturesDrawWholeAndNeverCrash) {
     auto r = eng::makeSoftwareRenderer(1280, 720);
-    r->setViewport(1280, 720, {1280, 720});
+    r->setViewport({1280, 720, {1280, 720}, {0, 0, 1280, 720}});
     auto tex = r->createTexture(eng::Image::filled(1100, 1100, {0, 200, 0, 255}));
     ASSERT_TRUE(tex);
     // The quad that crashed (in pixels, y down), as design points (y up).

@@ -311,7 +311,7 @@ public:
         BlendFunc blend;
     };
     static inline std::vector<Call>* calls = nullptr;
-    void setViewport(int w, int h, Size d) override { inner_->setViewport(w, h, d); }
+    void setViewport(const Viewport& v) override { inner_->setViewport(v); }
     std::shared_ptr<Texture> loadTexture(const std::string& p) override { return inner_->loadTexture(p); }
     std::shared_ptr<Texture> createTexture(const Image& i) override { return inner_->createTexture(i); }
     void beginFrame(Color4B c) override {

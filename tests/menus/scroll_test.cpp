@@ -28,7 +28,7 @@ public:
 class ClipRecorder : public eng::Renderer {
 public:
     explicit ClipRecorder(std::vector<eng::Rect>* clips) : inner_(eng::makeNullRenderer()), clips_(clips) {}
-    void setViewport(int w, int h, Size d) override { inner_->setViewport(w, h, d); }
+    void setViewport(const eng::Viewport& v) override { inner_->setViewport(v); }
     std::shared_ptr<eng::Texture> loadTexture(const std::string& p) override { return inner_->loadTexture(p); }
     std::shared_ptr<eng::Texture> createTexture(const eng::Image& i) override { return inner_->createTexture(i); }
     void beginFrame(eng::Color4B c) override { inner_->beginFrame(c); }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace harness {
@@ -31,6 +32,14 @@ inline std::string shellQuote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+// The X display for the real-window tests: the Xvfb the test script started, or the session's own;
+// empty when there is none.
+inline std::string testDisplay() {
+    if (const char* d = std::getenv("LUMIRROW_TEST_DISPLAY"); d && *d) return d;
+    if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
+    return "";
 }
 
 }  // namespace harness

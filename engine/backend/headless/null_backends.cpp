@@ -26,9 +26,9 @@ private:
 
 class NullRenderer : public Renderer {
 public:
-    void setViewport(int w, int h, Size) override {
-        w_ = w;
-        h_ = h;
+    void setViewport(const Viewport& v) override {
+        w_ = v.pixelWidth;
+        h_ = v.pixelHeight;
     }
     std::shared_ptr<Texture> loadTexture(const std::string& path) override {
         int w = 0, h = 0;

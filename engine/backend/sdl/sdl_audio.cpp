@@ -7,6 +7,9 @@
 // Music plays on the mixer's music stream.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef LUMIRROW_QUIET_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -28,18 +31,26 @@ int mixVolume(float v) {
     return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+#ifdef LUMIRROW_QUIET_ALSA
+// ALSA prints every step of a failed device search to stderr; the reason SDL reports is enough.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 class MixerAudio final : public AudioDevice {
 public:
     MixerAudio() {
+#ifdef LUMIRROW_QUIET_ALSA
+        snd_lib_error_set_handler(quietAlsa);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            ENG_LOGW("audio", "no audio device (%s); the game stays silent", SDL_GetError());
+            ENG_LOGW("audio", "no sound device (%s); the game runs silent", SDL_GetError());
             return;
         }
         sdlAudio_ = true;
         int flags = Mix_Init(MIX_INIT_MP3);
         if (!(flags & MIX_INIT_MP3)) ENG_LOGW("audio", "mp3 decoding is not available: %s", Mix_GetError());
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            ENG_LOGW("audio", "cannot open the audio device (%s); the game stays silent", Mix_GetError());
+            ENG_LOGW("audio", "no sound device (%s); the game runs silent", Mix_GetError());
             return;
         }
         open_ = true;

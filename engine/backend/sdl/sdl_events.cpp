@@ -95,6 +95,12 @@ private:
                 break;
             }
             case SDL_KEYDOWN:
+                // F11 and Alt+Enter switch between the window and the full screen; they are the
+                // window's keys, not the game's.
+                if (isFullscreenKey(ev.key)) {
+                    if (!ev.key.repeat) toggleFullscreen();
+                    break;
+                }
                 switch (ev.key.keysym.sym) {
                     case SDLK_ESCAPE:
                     case SDLK_AC_BACK:
@@ -134,6 +140,20 @@ private:
             case SDL_QUIT: out.push_back(make(InputEvent::Type::Quit)); break;
             default: break;
         }
+    }
+
+    static bool isFullscreenKey(const SDL_KeyboardEvent& k) {
+        SDL_Keycode key = k.keysym.sym;
+        return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT));
+    }
+
+    // The desktop's own size when full (no change of the screen's mode). The window reports its
+    // new size as a resize, which the director fits the picture into.
+    void toggleFullscreen() {
+        if (!window_) return;
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            ENG_LOGW("input", "cannot switch the full screen %s: %s", full ? "off" : "on", SDL_GetError());
     }
 
     // Focus loss, minimising and the platform's own notice can all arrive for one change.

@@ -4,7 +4,8 @@
 // renderer that draws into memory (headless screenshots) draws into a canvas texture of the
 // window's pixel size, which keeps the last frame for readPixels. Design coordinates (origin lower-left, y up) are mapped
 // to pixels (origin top-left, y down) here: the screen stretches the design grid over the
-// canvas on each axis (exact fit); an off-screen target maps one design unit to one pixel.
+// picture rectangle the director gives (the whole canvas, or a part of it with bars of the clear
+// colour around it, which nothing is drawn into); an off-screen target maps one design unit to one pixel.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -60,7 +61,8 @@ private:
 struct FrameState {
     SDL_Texture* tex = nullptr;
     int width = 0, height = 0;
-    bool screen = false;       // the canvas: exact-fit stretch of the design grid
+    bool screen = false;       // the canvas: the design grid stretched over `area`
+    SDL_Rect area{0, 0, 0, 0};  // the pixels that may be drawn: the picture, or a whole target
     Vec2 origin;               // off-screen targets: design point at the lower-left corner
     std::vector<SDL_Rect> clips;
     bool clipEmpty = false;    // the clip in force covers nothing: draws are skipped
@@ -76,7 +78,7 @@ class SdlRenderer : public Renderer {
 public:
     SdlRenderer(std::shared_ptr<Core> core, SDL_Window* window, int w, int h)
         : core_(std::move(core)), window_(window), pixelW_(std::max(1, w)), pixelH_(std::max(1, h)),
-          design_(float(pixelW_), float(pixelH_)) {
+          design_(float(pixelW_), float(pixelH_)), picture_{0, 0, pixelW_, pixelH_} {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(core_->renderer, &info) == 0 && info.name) name_ = info.name;
         software_ = name_ == "software";
@@ -88,18 +90,24 @@ public:
 
     const std::string& name() const { return name_; }
 
-    void setViewport(int pixelWidth, int pixelHeight, Size designSize) override {
-        if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > 16384 || pixelHeight > 16384) {
-            ENG_LOGW("render", "ignoring a window size of %d x %d pixels", pixelWidth, pixelHeight);
+    void setViewport(const Viewport& v) override {
+        if (v.pixelWidth <= 0 || v.pixelHeight <= 0 || v.pixelWidth > 16384 || v.pixelHeight > 16384) {
+            ENG_LOGW("render", "ignoring a window size of %d x %d pixels", v.pixelWidth, v.pixelHeight);
             return;
         }
-        pixelW_ = pixelWidth;
-        pixelH_ = pixelHeight;
-        if (designSize.width > 0 && designSize.height > 0 && std::isfinite(designSize.width) &&
-            std::isfinite(designSize.height))
-            design_ = designSize;
+        pixelW_ = v.pixelWidth;
+        pixelH_ = v.pixelHeight;
+        if (v.design.width > 0 && v.design.height > 0 && std::isfinite(v.design.width) && std::isfinite(v.design.height))
+            design_ = v.design;
         else
             design_ = Size(float(pixelW_), float(pixelH_));
+        // The picture on whole pixels, inside the window; a broken one is the whole window.
+        const Rect& p = v.picture;
+        SDL_Rect r{int(std::lround(p.origin.x)), int(std::lround(p.origin.y)), int(std::lround(p.size.width)),
+                   int(std::lround(p.size.height))};
+        SDL_Rect whole{0, 0, pixelW_, pixelH_}, inside{0, 0, 0, 0};
+        bool finite = std::isfinite(p.origin.x + p.origin.y + p.size.width + p.size.height);
+        picture_ = finite && SDL_IntersectRect(&r, &whole, &inside) ? inside : whole;
     }
 
     std::shared_ptr<Texture> loadTexture(const std::string& fullPath) override {
@@ -242,14 +250,8 @@ public:
     // Cuts the triangles of geo_ to the clip in force (or the target), into clipped_ and
     // clippedIdx_. False when nothing is left.
     bool clipTriangles(const FrameState& st, const uint16_t* idx, int count) {
-        float x0 = 0, y0 = 0, x1 = float(st.width), y1 = float(st.height);
-        if (!st.clips.empty()) {
-            const SDL_Rect& c = st.clips.back();
-            x0 = float(c.x);
-            y0 = float(c.y);
-            x1 = float(c.x + c.w);
-            y1 = float(c.y + c.h);
-        }
+        const SDL_Rect& c = st.clips.empty() ? st.area : st.clips.back();
+        float x0 = float(c.x), y0 = float(c.y), x1 = float(c.x + c.w), y1 = float(c.y + c.h);
         clipped_.clear();
         clippedIdx_.clear();
         auto inside = [&](const GeoVertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
@@ -341,7 +343,7 @@ public:
         int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
         int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
         SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        SDL_Rect bounds = st->clips.empty() ? SDL_Rect{0, 0, st->width, st->height} : st->clips.back();
+        SDL_Rect bounds = st->clips.empty() ? st->area : st->clips.back();
         SDL_Rect out{0, 0, 0, 0};
         if (!SDL_IntersectRect(&r, &bounds, &out)) out = SDL_Rect{0, 0, 0, 0};
         st->clips.push_back(out);
@@ -387,6 +389,7 @@ public:
         st.tex = t->tex->tex;
         st.width = t->width();
         st.height = t->height();
+        st.area = SDL_Rect{0, 0, st.width, st.height};
         st.origin = designOrigin;
         stack_.push_back(st);
         startDrawing(stack_.back(), clear);
@@ -444,13 +447,15 @@ public:
     bool drawsPixels() const override { return true; }
 
 private:
-    // Points the renderer at the state's picture, unclipped, and clears it to `clear`.
-    void startDrawing(const FrameState& st, Color4B clear) {
+    // Points the renderer at the state's picture, clears all of it to `clear` (the bars beside the
+    // screen's picture too) and clips to the area that may be drawn.
+    void startDrawing(FrameState& st, Color4B clear) {
         SDL_SetRenderTarget(core_->renderer, st.tex);
         SDL_RenderSetClipRect(core_->renderer, nullptr);
         SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
         SDL_RenderClear(core_->renderer);
+        applyClip(st);
     }
 
     std::shared_ptr<Texture> wrap(SDL_Texture* t, int w, int h, const std::string& name) {
@@ -485,6 +490,7 @@ private:
         }
         screen.width = pixelW_;
         screen.height = pixelH_;
+        screen.area = picture_;
         screen.screen = true;
         return screen;
     }
@@ -514,19 +520,19 @@ private:
 
     Vec2 toPixel(const FrameState& st, Vec2 p) const {
         if (st.screen) {
-            float sx = float(st.width) / design_.width, sy = float(st.height) / design_.height;
-            return {p.x * sx, (design_.height - p.y) * sy};
+            float sx = float(st.area.w) / design_.width, sy = float(st.area.h) / design_.height;
+            return {float(st.area.x) + p.x * sx, float(st.area.y) + (design_.height - p.y) * sy};
         }
         return {p.x - st.origin.x, float(st.height) - (p.y - st.origin.y)};
     }
 
     void applyClip(FrameState& st) {
-        if (st.clips.empty()) {
+        if (st.clips.empty() && st.area.x == 0 && st.area.y == 0 && st.area.w == st.width && st.area.h == st.height) {
             st.clipEmpty = false;
             SDL_RenderSetClipRect(core_->renderer, nullptr);
             return;
         }
-        const SDL_Rect& r = st.clips.back();
+        const SDL_Rect& r = st.clips.empty() ? st.area : st.clips.back();
         // SDL turns clipping off for an empty rectangle, so an empty clip skips drawing instead.
         st.clipEmpty = r.w <= 0 || r.h <= 0;
         if (!st.clipEmpty) SDL_RenderSetClipRect(core_->renderer, &r);
@@ -651,6 +657,7 @@ private:
     bool software_ = false;
     int pixelW_, pixelH_;
     Size design_;
+    SDL_Rect picture_;
     std::shared_ptr<SdlTex> canvas_;
     int canvasW_ = 0, canvasH_ = 0;
     std::vector<FrameState> stack_;

@@ -1,0 +1,217 @@
+// The program in a real window (X display, xdotool for the window manager's and the mouse's part)
+// whose shape changes while the game runs: resized to a square and to a wide strip. The picture
+// keeps its shape (a round button stays round, bars of the clear colour fill the rest) and a click
+// on the button still reaches it. (The full-screen keys are tested on SDL's own events: Xvfb has
+// no window manager to carry the full-screen request out.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/lumirrow_app.hpp"
+#include "engine/backend/image.hpp"
+#include "tests/support/harness.hpp"
+#include "tests/support/process.hpp"
+#include "tests/support/screenshots.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::shellQuote;
+
+// A connected region of pixels: its bounding box and size.
+struct Region {
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    long pixels = 0;
+    int width() const { return maxX - minX + 1; }
+    int height() const { return maxY - minY + 1; }
+    int centreX() const { return (minX + maxX) / 2; }
+    int centreY() const { return (minY + maxY) / 2; }
+};
+
+// The title screen's settings button, top right: a purple disc with a white picture on it. Purple
+// here is blue above red above green, which neither the sky nor the clouds are.
+bool purple(const uint8_t* p) { return p[2] >= 140 && p[2] > p[0] + 15 && p[0] > p[1] + 25; }
+
+// The largest purple region whose middle lies in the top quarter of the picture.
+Region settingsButton(const eng::Image& img) {
+    std::vector<char> seen(size_t(img.width) * img.height, 0);
+    Region best;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (seen[size_t(y) * img.width + x] || !purple(img.pixel(x, y))) continue;
+            Region r{x, y, x, y, 0};
+            stack.assign(1, {x, y});
+            seen[size_t(y) * img.width + x] = 1;
+            while (!stack.empty()) {
+                auto [px, py] = stack.back();
+                stack.pop_back();
+                ++r.pixels;
+                r.minX = std::min(r.minX, px), r.maxX = std::max(r.maxX, px);
+                r.minY = std::min(r.minY, py), r.maxY = std::max(r.maxY, py);
+                const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+                for (auto [nx, ny] : next) {
+                    if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height) continue;
+                    char& s = seen[size_t(ny) * img.width + nx];
+                    if (s || !purple(img.pixel(nx, ny))) continue;
+                    s = 1;
+                    stack.push_back({nx, ny});
+                }
+            }
+            if (r.centreY() < img.height / 4 && r.pixels > best.pixels) best = r;
+        }
+    return best;
+}
+
+bool black(const eng::Image& img, int x, int y) {
+    const uint8_t* p = img.pixel(x, y);
+    return p[0] < 8 && p[1] < 8 && p[2] < 8;
+}
+
+class WindowShape : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = harness::testDisplay();
+        if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
+        if (harness::runCommand("command -v xdotool").code != 0) GTEST_SKIP() << "no xdotool (scripts/deps installs it)";
+        dir = harness::makeTempDir("lumirrow-shape");
+    }
+    void TearDown() override {
+        if (program.joinable()) program.join();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    std::string path(const std::string& name) const { return (fs::path(dir) / name).string(); }
+
+    // Starts the game in a 1024 x 768 window for `seconds` of game time, with the given pictures
+    // taken at game times; returns the X window once it is shown (empty when it never is).
+    std::string start(double seconds, const std::vector<std::pair<double, std::string>>& shots) {
+        std::string args = "--window 1024x768 --mute --lang en --log-level warn --seconds " + std::to_string(seconds) +
+                           " --data-dir " + shellQuote(path("data")) + " --events-out " + shellQuote(path("events.jsonl"));
+        for (auto& [t, file] : shots) args += " --screenshot-at " + std::to_string(t) + ":" + shellQuote(path(file));
+        // The shell's own id becomes the program's (exec), so its window can be told from the
+        // windows of other tests on the same display.
+        std::string cmd = "echo $$ > " + shellQuote(path("pid")) + "; exec env DISPLAY=" + display +
+                          " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " LUMIRROW_BIN " " + args;
+        program = std::thread([this, cmd] { result = harness::runCommand(cmd); });
+        for (int i = 0; i < 100 && !fs::exists(path("pid")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string pid;
+        std::ifstream(path("pid")) >> pid;
+        if (pid.empty()) return "";
+        auto found = x("timeout 30 xdotool search --sync --onlyvisible --pid " + pid);
+        if (found.code != 0) return "";
+        return found.out.substr(0, found.out.find('\n'));
+    }
+
+    harness::ProcessResult x(const std::string& command) const { return harness::runCommand("DISPLAY=" + display + " " + command); }
+
+    // Waits (a minute at most) for the program to have saved a picture (its event log says so once
+    // the file is written), reads it and keeps a copy in build/screenshots/ for people to look at.
+    eng::Image picture(const std::string& file) {
+        eng::Image img;
+        for (int i = 0; i < 600 && !saved(path(file)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (eng::loadImage(path(file), img))
+            fs::copy_file(path(file), harness::screenshotPath("window_shape_" + file), fs::copy_options::overwrite_existing);
+        return img;
+    }
+    bool saved(const std::string& file) {
+        std::ifstream in(path("events.jsonl"));
+        for (std::string line; std::getline(in, line);) {
+            auto e = nlohmann::json::parse(line, nullptr, false);
+            if (!e.is_discarded() && e.value("kind", "") == "screenshot" && e.value("file", "") == file) return true;
+        }
+        return false;
+    }
+
+    // Scenes that entered at or after game time `from`.
+    std::vector<std::string> scenesSince(double from) {
+        std::vector<std::string> names;
+        std::ifstream in(path("events.jsonl"));
+        for (std::string line; std::getline(in, line);) {
+            auto e = nlohmann::json::parse(line, nullptr, false);
+            if (!e.is_discarded() && e.value("kind", "") == "scene" && e.value("t", 0.0) >= from)
+                names.push_back(e.value("name", ""));
+        }
+        return names;
+    }
+
+    void expectRound(const Region& button, const std::string& what) {
+        ASSERT_GT(button.pixels, 200) << what << ": no settings button found";
+        int w = button.width(), h = button.height();
+        EXPECT_LE(std::abs(w - h), 2 + std::max(w, h) / 25) << what << ": the round button is " << w << " x " << h;
+    }
+
+    std::string display, dir;
+    std::thread program;
+    harness::ProcessResult result;
+};
+
+TEST_F(WindowShape, AResizedWindowKeepsTheButtonRoundAndItsClickLands) {
+    const struct {
+        int width, height;
+        int barX, barY;  // a pixel of the bars beside or above the picture
+    } shapes[] = {
+        {700, 700, 350, 40},    // a square: the 4:3 picture with bars above and below
+        {1400, 400, 200, 200},  // a wide strip: bars left and right
+    };
+    for (const auto& s : shapes) {
+        const std::string what = std::to_string(s.width) + " x " + std::to_string(s.height);
+        SCOPED_TRACE(what);
+        const std::string shot = std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+        std::string window = start(14, {{6, shot}});
+        ASSERT_FALSE(window.empty()) << "the window never showed";
+        // The window's icon is the program's.
+        if (auto icon = x("xprop -id " + window + " _NET_WM_ICON"); icon.code == 0) {
+            EXPECT_NE(icon.out.find("Icon (64 x 64)"), std::string::npos) << icon.out.substr(0, 200);
+        }
+        EXPECT_EQ(x("xdotool windowsize " + window + " " + std::to_string(s.width) + " " + std::to_string(s.height)).code, 0);
+        eng::Image img = picture(shot);
+        ASSERT_FALSE(img.empty()) << "no picture at 6 s";
+        ASSERT_EQ(img.width, s.width) << "the window was resized too late for the picture";
+        ASSERT_EQ(img.height, s.height);
+        EXPECT_TRUE(black(img, s.barX, s.barY)) << "the bars are the clear colour";
+        Region button = settingsButton(img);
+        expectRound(button, what);
+        // A click on the button's middle, where the picture shows it, opens the settings.
+        EXPECT_EQ(x("xdotool mousemove --window " + window + " " + std::to_string(button.centreX()) + " " +
+                    std::to_string(button.centreY()) + " click 1")
+                      .code,
+                  0);
+        program.join();
+        EXPECT_EQ(result.code, 0) << result.out;
+        auto scenes = scenesSince(6);
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Setting_Screen"), scenes.end())
+            << "the click did not reach the settings button";
+        fs::remove(path("events.jsonl"));
+        fs::remove(path("pid"));
+    }
+}
+
+// Without a sound card ALSA reports every step of its search on stderr; the program says it in
+// one line and plays on silent. With --mute it does not look for a device at all.
+TEST_F(WindowShape, WithoutASoundDeviceOneLineSaysSo) {
+    const std::string common = "--seconds 1 --log-level warn --data-dir " + shellQuote(path("data"));
+    auto run = [&](const std::string& extra) {
+        return harness::runCommand("env DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=alsa " LUMIRROW_BIN
+                                   " " + common + extra);
+    };
+    auto r = run("");
+    ASSERT_EQ(r.code, 0) << r.out;
+    if (r.out.find("no sound device") == std::string::npos) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
+    size_t lines = 0;
+    for (size_t at = 0; (at = r.out.find('\n', at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 1u) << r.out;
+    EXPECT_NE(r.out.find("the game runs silent"), std::string::npos) << r.out;
+    auto muted = run(" --mute");
+    EXPECT_EQ(muted.code, 0) << muted.out;
+    EXPECT_EQ(muted.out, "") << "nothing to say when muted";
+}
+
+}  // namespace
