@@ -84,7 +84,7 @@ protected:
         dir = harness::makeTempDir("lumirrow-shape");
     }
     void TearDown() override {
-        if (program.joinable()) program.join();
+        stop();
         if (!dir.empty()) fs::remove_all(dir);
     }
     std::string path(const std::string& name) const { return (fs::path(dir) / name).string(); }
@@ -101,7 +101,6 @@ protected:
                           " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " LUMIRROW_BIN " " + args;
         program = std::thread([this, cmd] { result = harness::runCommand(cmd); });
         for (int i = 0; i < 100 && !fs::exists(path("pid")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::string pid;
         std::ifstream(path("pid")) >> pid;
         if (pid.empty()) return "";
         auto found = x("timeout 30 xdotool search --sync --onlyvisible --pid " + pid);
@@ -112,19 +111,33 @@ protected:
     harness::ProcessResult x(const std::string& command) const { return harness::runCommand("DISPLAY=" + display + " " + command); }
 
     // Waits (a minute at most) for the program to have saved a picture (its event log says so once
-    // the file is written), reads it and keeps a copy in build/screenshots/ for people to look at.
+    // the file is written) and reads it.
     eng::Image picture(const std::string& file) {
         eng::Image img;
         for (int i = 0; i < 600 && !saved(path(file)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (eng::loadImage(path(file), img))
-            fs::copy_file(path(file), harness::screenshotPath("window_shape_" + file), fs::copy_options::overwrite_existing);
+        eng::loadImage(path(file), img);
         return img;
+    }
+    // Ends the program as the desktop would (SDL makes SIGTERM a quit) and waits for it.
+    void stop() {
+        if (!pid.empty()) harness::runCommand("kill -TERM " + pid);
+        if (program.joinable()) program.join();
     }
     bool saved(const std::string& file) {
         std::ifstream in(path("events.jsonl"));
         for (std::string line; std::getline(in, line);) {
             auto e = nlohmann::json::parse(line, nullptr, false);
             if (!e.is_discarded() && e.value("kind", "") == "screenshot" && e.value("file", "") == file) return true;
+        }
+        return false;
+    }
+
+    // Waits (half a minute at most) for a scene to enter at or after game time `from`.
+    bool waitForScene(const std::string& name, double from) {
+        for (int i = 0; i < 300; ++i) {
+            auto scenes = scenesSince(from);
+            if (std::find(scenes.begin(), scenes.end(), name) != scenes.end()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
@@ -147,7 +160,7 @@ protected:
         EXPECT_LE(std::abs(w - h), 2 + std::max(w, h) / 25) << what << ": the round button is " << w << " x " << h;
     }
 
-    std::string display, dir;
+    std::string display, dir, pid;
     std::thread program;
     harness::ProcessResult result;
 };
@@ -163,31 +176,44 @@ TEST_F(WindowShape, AResizedWindowKeepsTheButtonRoundAndItsClickLands) {
     for (const auto& s : shapes) {
         const std::string what = std::to_string(s.width) + " x " + std::to_string(s.height);
         SCOPED_TRACE(what);
-        const std::string shot = std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
-        std::string window = start(14, {{6, shot}});
+        // Pictures every 2 s: the title screen is finished (its pictures decoded and drawn, its
+        // buttons slid in) after a few seconds, later on a busy machine.
+        const std::string name = std::to_string(s.width) + "x" + std::to_string(s.height);
+        std::vector<std::pair<double, std::string>> shots;
+        for (int t = 4; t <= 40; t += 2) shots.push_back({t, name + "_" + std::to_string(t) + ".png"});
+        std::string window = start(60, shots);
         ASSERT_FALSE(window.empty()) << "the window never showed";
         // The window's icon is the program's.
         if (auto icon = x("xprop -id " + window + " _NET_WM_ICON"); icon.code == 0) {
             EXPECT_NE(icon.out.find("Icon (64 x 64)"), std::string::npos) << icon.out.substr(0, 200);
         }
         EXPECT_EQ(x("xdotool windowsize " + window + " " + std::to_string(s.width) + " " + std::to_string(s.height)).code, 0);
-        eng::Image img = picture(shot);
-        ASSERT_FALSE(img.empty()) << "no picture at 6 s";
-        ASSERT_EQ(img.width, s.width) << "the window was resized too late for the picture";
+        eng::Image img;
+        Region button;
+        double shownAt = 0;
+        for (auto& [t, file] : shots) {
+            img = picture(file);
+            ASSERT_FALSE(img.empty()) << "no picture at " << t << " s";
+            if (img.width != s.width || img.height != s.height) continue;  // before the resize
+            button = settingsButton(img);
+            shownAt = t;
+            if (button.pixels > 200) break;
+        }
+        if (shownAt > 0)  // kept for people to look at
+            fs::copy_file(path(name + "_" + std::to_string(int(shownAt)) + ".png"),
+                          harness::screenshotPath("window_shape_" + name + ".png"), fs::copy_options::overwrite_existing);
+        ASSERT_EQ(img.width, s.width) << "the window never took its new size";
         ASSERT_EQ(img.height, s.height);
         EXPECT_TRUE(black(img, s.barX, s.barY)) << "the bars are the clear colour";
-        Region button = settingsButton(img);
         expectRound(button, what);
         // A click on the button's middle, where the picture shows it, opens the settings.
         EXPECT_EQ(x("xdotool mousemove --window " + window + " " + std::to_string(button.centreX()) + " " +
                     std::to_string(button.centreY()) + " click 1")
                       .code,
                   0);
-        program.join();
+        EXPECT_TRUE(waitForScene("Setting_Screen", shownAt)) << "the click did not reach the settings button";
+        stop();
         EXPECT_EQ(result.code, 0) << result.out;
-        auto scenes = scenesSince(6);
-        EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Setting_Screen"), scenes.end())
-            << "the click did not reach the settings button";
         fs::remove(path("events.jsonl"));
         fs::remove(path("pid"));
     }
