@@ -77,9 +77,29 @@ bool black(const eng::Image& img, int x, int y) {
 
 class WindowShape : public ::testing::Test {
 protected:
+    // A display of the test's own: on a shared one another test's window takes the focus, and the
+    // game, in the background then, pauses.
+    static void SetUpTestSuite() {
+        if (harness::runCommand("command -v Xvfb").code != 0) return;
+        serverDir_ = harness::makeTempDir("lumirrow-xvfb");
+        auto started = harness::runCommand("Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>" +
+                                           shellQuote(serverDir_ + "/display") + " >/dev/null 2>&1 & echo $!");
+        serverPid_ = started.out.substr(0, started.out.find('\n'));
+        std::string number;
+        for (int i = 0; i < 100 && number.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ifstream(serverDir_ + "/display") >> number;
+        }
+        if (!number.empty()) ownDisplay_ = ":" + number;
+    }
+    static void TearDownTestSuite() {
+        if (!serverPid_.empty()) harness::runCommand("kill " + serverPid_);
+        if (!serverDir_.empty()) fs::remove_all(serverDir_);
+    }
+
     void SetUp() override {
-        display = harness::testDisplay();
-        if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
+        display = ownDisplay_.empty() ? harness::testDisplay() : ownDisplay_;
+        if (display.empty()) GTEST_SKIP() << "no X display (scripts/deps installs Xvfb)";
         if (harness::runCommand("command -v xdotool").code != 0) GTEST_SKIP() << "no xdotool (scripts/deps installs it)";
         dir = harness::makeTempDir("lumirrow-shape");
     }
@@ -87,6 +107,7 @@ protected:
         stop();
         if (!dir.empty()) fs::remove_all(dir);
     }
+    static inline std::string serverDir_, serverPid_, ownDisplay_;
     std::string path(const std::string& name) const { return (fs::path(dir) / name).string(); }
 
     // Starts the game in a 1024 x 768 window for `seconds` of game time, with the given pictures
