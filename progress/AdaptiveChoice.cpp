@@ -59,8 +59,10 @@ std::optional<int> AdaptivePlanner::choose(int type, const std::vector<Candidate
 
     auto notKnownPick = [&]() -> const CandidateStatus* {
         if (!learning.empty())
-            return *std::min_element(learning.begin(), learning.end(),
-                                     [](auto* a, auto* b) { return a->lastSeq < b->lastSeq; });
+            return *std::min_element(learning.begin(), learning.end(), [](auto* a, auto* b) {
+                if (a->struggling != b->struggling) return a->struggling;
+                return a->lastSeq < b->lastSeq;
+            });
         if (!due.empty())
             return *std::min_element(due.begin(), due.end(), [](auto* a, auto* b) { return a->dueDay < b->dueDay; });
         if (!introducedNew.empty()) return randomOf(introducedNew);
@@ -114,8 +116,8 @@ std::optional<int> AdaptiveChooser::choose(const WordChoiceRequest& request) {
         if (auto* m = book.find(lang, t, i); m && m->asked > 0) asked.push_back({t, i});
     for (auto& [t, i] : asked) plan.dropIntroduced(t, i);
 
-    int learningCount = static_cast<int>(plan.introduced().size());
-    for (auto& [key, m] : book.words()) learningCount += key.lang == lang && m.state() == Mastery::Learning;
+    int struggling = static_cast<int>(plan.introduced().size());
+    for (auto& [key, m] : book.words()) struggling += key.lang == lang && m.state() == Mastery::Learning && m.run == 0;
 
     const int today = recorder->today();
     std::vector<CandidateStatus> statuses;
@@ -128,11 +130,12 @@ std::optional<int> AdaptiveChooser::choose(const WordChoiceRequest& request) {
             s.due = m->due(today);
             s.dueDay = m->dueDay;
             s.lastSeq = m->lastSeq;
+            s.struggling = s.state == Mastery::Learning && m->run == 0;
         }
         s.introduced = plan.introduced().count({request.type, index}) > 0;
         statuses.push_back(s);
     }
-    return plan.choose(request.type, statuses, request.distractor, learningCount, [](int n) { return randomBelow(n); });
+    return plan.choose(request.type, statuses, request.distractor, struggling, [](int n) { return randomBelow(n); });
 }
 
 void installAdaptiveChoice(AdaptiveSettings settings) { setWordChooser(std::make_shared<AdaptiveChooser>(settings)); }

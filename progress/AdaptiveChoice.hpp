@@ -9,11 +9,13 @@
 //   - about `knownShare` (70 %) of the words of a round are known words, the rest learning, due or
 //     new: pick k of a round (k = 0, 1, ...) is not-known while fewer than
 //     ceil((1 - knownShare) * (k + 1)) of the round's picks were, so every round starts with one;
-//   - not-known picks take, in this order: a word being learned (the one answered longest ago
-//     first, so the words being learned come back round after round until they are known), a due
-//     word (the longest overdue first), a new word — new words are brought in only while fewer
-//     than `learningSetSize` words are being learned, and one brought in is offered again until it
-//     has been asked;
+//   - not-known picks take, in this order: a word being learned that was missed the last time it
+//     was asked, then any other word being learned (the one answered longest ago first, so the
+//     words being learned come back round after round until they are known), a due word (the
+//     longest overdue first), a new word — new words are brought in only while fewer than
+//     `learningSetSize` words are struggling (being learned and missed the last time; a word
+//     brought in and not asked yet counts too), and one brought in is offered again until it has
+//     been asked;
 //   - known picks are random among the known words that are not due;
 //   - a word already picked in the round is taken again only when nothing else is acceptable;
 //   - listen and tap's distractor doors take known words where they can;
@@ -54,6 +56,7 @@ struct CandidateStatus {
     int dueDay = 0;
     long lastSeq = -1;      // order of its latest answer (-1: never answered)
     bool introduced = false;  // a new word the planner brought in earlier
+    bool struggling = false;  // being learned and missed the last time it was asked
 };
 
 // The choice itself, free of the record and the store (tests drive it directly).
@@ -62,8 +65,8 @@ public:
     explicit AdaptivePlanner(AdaptiveSettings settings = {}) : settings_(settings) {}
 
     void beginRound();
-    // Picks one candidate index; `learningCount` is how many words of the language are being
-    // learned (introduced new ones included); `random(n)` gives 0..n-1.
+    // Picks one candidate index; `learningCount` is how many words of the language are struggling
+    // (introduced new ones included); `random(n)` gives 0..n-1.
     std::optional<int> choose(int type, const std::vector<CandidateStatus>& candidates, bool distractor,
                               int learningCount, const std::function<int(int)>& random);
 
