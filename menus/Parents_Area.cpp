@@ -211,13 +211,25 @@ Label* Parents_Area::text(const std::string& s, float x, float y, float size, Co
 
 void Parents_Area::drawGroups() {
     text(TeskMultiLanguageString("Words per group"), 40, 590, 24, kInk, {0, 0.5f}, nullptr, 240);
-    // The legend, right-aligned on the title's line, each entry as wide as its text.
+    // The legend on the title's line, from x 290 to the right column's title at 530: the three
+    // entries as wide as their texts, one smaller font for all when they need more room.
     const std::pair<const char*, Color3B> legend[3] = {{"Known", kKnown}, {"Learning", kLearning}, {"New", kNew}};
-    float x = 290;
+    constexpr float kLegendLeft = 290, kLegendRoom = 230, kSwatch = 16, kGap = 12, kLegendFont = 15;
+    Label* labels[3] = {};
+    float textWidth = 0;
+    for (int k = 0; k < 3; ++k) {
+        labels[k] = text(TeskMultiLanguageString(legend[k].first), 0, 590, kLegendFont, kMuted);
+        textWidth += labels[k]->getRenderedWidth();
+    }
+    const float fixed = 3 * kSwatch + 2 * kGap;
+    const float fit = std::min(1.0f, (kLegendRoom - fixed) / std::max(1.0f, textWidth));
+    float x = kLegendLeft;
     for (int k = 0; k < 3; ++k) {
         bar(x, 584, 12, 12, legend[k].second);
-        Label* l = text(TeskMultiLanguageString(legend[k].first), x + 16, 590, 15, kMuted, {0, 0.5f}, nullptr, 80);
-        x += 16 + l->getRenderedWidth() * l->getScaleX() / POSX() + 12;
+        labels[k]->setFontSize(std::floor(kLegendFont * fit));
+        labels[k]->setPosition(atPos(x + kSwatch, 590));
+        x += kSwatch + labels[k]->getRenderedWidth() + kGap;
+        legendLabels_[static_cast<size_t>(k)] = labels[k];
     }
     for (int t = 1; t <= kWordTypeCount; ++t) {
         const float y = 556 - 27 * float(t - 1);
@@ -293,17 +305,20 @@ void Parents_Area::drawLists() {
     text(TeskMultiLanguageString("Due for review today"), 770, 385, 24, kInk, {0, 0.5f}, nullptr, 225);
     if (summary_.hardest.empty()) text(TeskMultiLanguageString("Nothing yet"), 530, 352, 18, kMuted);
     if (summary_.dueToday.empty()) text(TeskMultiLanguageString("Nothing yet"), 770, 352, 18, kMuted);
+    // Rows 21 apart in 17 point: scripts with tall glyphs (Japanese, Thai) stay apart.
+    constexpr float kRow = 21, kWordSize = 17;
     for (size_t i = 0; i < summary_.hardest.size(); ++i) {
-        const float y = 352 - 20 * float(i);
-        hardestLabels_.push_back(text(wordOf(summary_.hardest[i].word), 530, y, 19, kInk, {0, 0.5f}, kWordFont, 160));
+        const float y = 352 - kRow * float(i);
+        hardestLabels_.push_back(text(wordOf(summary_.hardest[i].word), 530, y, kWordSize, kInk, {0, 0.5f}, kWordFont, 160));
         text(std::to_string(summary_.hardest[i].misses), 745, y, 15, kMuted, {1, 0.5f});
     }
     constexpr size_t kDueRows = 10;
     const size_t shown = summary_.dueToday.size() > kDueRows ? kDueRows - 1 : summary_.dueToday.size();
     for (size_t i = 0; i < shown; ++i)
-        dueLabels_.push_back(text(wordOf(summary_.dueToday[i].word), 770, 352 - 20 * float(i), 19, kInk, {0, 0.5f}, kWordFont, 215));
+        dueLabels_.push_back(
+            text(wordOf(summary_.dueToday[i].word), 770, 352 - kRow * float(i), kWordSize, kInk, {0, 0.5f}, kWordFont, 215));
     if (shown < summary_.dueToday.size())
-        text("+ " + std::to_string(summary_.dueToday.size() - shown), 770, 352 - 20 * float(shown), 17, kMuted);
+        text("+ " + std::to_string(summary_.dueToday.size() - shown), 770, 352 - kRow * float(shown), 16, kMuted);
 }
 
 void Parents_Area::squash(Node* node) {

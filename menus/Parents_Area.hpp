@@ -35,6 +35,7 @@ public:
     const std::vector<eng::Sprite*>& minuteColumns() const { return minuteColumns_; }
     const std::vector<eng::Label*>& hardestLabels() const { return hardestLabels_; }
     const std::vector<eng::Label*>& dueLabels() const { return dueLabels_; }
+    const std::array<eng::Label*, 3>& legendLabels() const { return legendLabels_; }
     eng::Layer* content() const { return content_; }
 
     eng::Sprite* leftArrow = nullptr;
@@ -75,4 +76,5 @@ private:
     std::vector<eng::Sprite*> minuteColumns_;
     std::vector<eng::Label*> hardestLabels_;
     std::vector<eng::Label*> dueLabels_;
+    std::array<eng::Label*, 3> legendLabels_{};
 };

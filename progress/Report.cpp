@@ -64,6 +64,30 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, const 
     return w;
 }
 
+// Lays out text in a box `width` wide, broken into lines where needed; returns its height.
+double drawWrapped(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& st, Align align,
+                   double width) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* fd = pango_font_description_from_string(st.family);
+    pango_font_description_set_absolute_size(fd, st.size * PANGO_SCALE);
+    pango_font_description_set_weight(fd, st.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, fd);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, align == Align::Right    ? PANGO_ALIGN_RIGHT
+                                       : align == Align::Center ? PANGO_ALIGN_CENTER
+                                                                : PANGO_ALIGN_LEFT);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    setColor(cr, st.color);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(fd);
+    g_object_unref(layout);
+    return h;
+}
+
 void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
     if (w <= 0 || h <= 0) return;
     setColor(cr, c);
@@ -302,26 +326,31 @@ void drawAllWordsPages(cairo_t* cr, const ReportChild& c, const ReportText& text
     cairo_show_page(cr);
 }
 
-// One row a child: name, language, days and minutes, a stacked bar of all words, the numbers.
+// One row a child: name, language, a stacked bar of all words, the numbers. The numbers' columns
+// end at fixed right edges; their headers are broken into lines to fit their width.
 void drawClassPages(cairo_t* cr, const std::vector<ReportChild>& children, const ReportText& text) {
-    const double W = kPageW - 2 * kMargin;
     const int today = children.empty() ? 0 : children.front().summary.today;
+    struct Column {
+        const char* key;
+        double right, width;
+    };
+    const double R = kPageW - kMargin;
+    const Column numbers[4] = {{"Known", R - 170, 52}, {"Learning", R - 115, 52}, {"Days played", R - 60, 52},
+                               {"Minutes played", R, 56}};
+    const double nameW = 140, barX = kMargin + nameW + 8, barW = numbers[0].right - numbers[0].width - 10 - barX;
     auto header = [&](double& y) {
         drawText(cr, text("Class report"), kMargin, y, {22, true});
-        drawText(cr, dayText(today), kPageW - kMargin, y + 8, {11, false, kMuted}, Align::Right);
+        drawText(cr, dayText(today), R, y + 8, {11, false, kMuted}, Align::Right);
         y += 36;
         legend(cr, kMargin, y, text);
         y += 22;
         const TextStyle h{8, true, kMuted};
-        const double cols[] = {kMargin, kMargin + 150, kMargin + 330, kMargin + 372, kMargin + 414, kMargin + 460};
-        drawText(cr, text("Child"), cols[0], y, h);
-        drawText(cr, text("Words per group"), cols[1], y, h);
-        drawText(cr, text("Known"), cols[2] + 36, y, h, Align::Right);
-        drawText(cr, text("Learning"), cols[3] + 36, y, h, Align::Right);
-        drawText(cr, text("Days played"), cols[4] + 40, y, h, Align::Right, 44);
-        drawText(cr, text("Minutes played"), kPageW - kMargin, y, h, Align::Right, 60);
-        y += 18;
-        line(cr, kMargin, y, kPageW - kMargin, y, kGrid);
+        double tallest = drawWrapped(cr, text("Child"), kMargin, y, h, Align::Left, nameW);
+        tallest = std::max(tallest, drawWrapped(cr, text("Words per group"), barX, y, h, Align::Left, barW));
+        for (const Column& c : numbers)
+            tallest = std::max(tallest, drawWrapped(cr, text(c.key), c.right - c.width, y, h, Align::Right, c.width));
+        y += tallest + 6;
+        line(cr, kMargin, y, R, y, kGrid);
         y += 6;
     };
     double y = kMargin;
@@ -338,10 +367,9 @@ void drawClassPages(cairo_t* cr, const std::vector<ReportChild>& children, const
             header(y);
         }
         const PlayerSummary& s = c.summary;
-        drawText(cr, c.name, kMargin, y, {11, true}, Align::Left, 144);
-        drawText(cr, c.languageName, kMargin, y + 15, {7.5, false, kMuted}, Align::Left, 144);
-        double bx = kMargin + 150;
-        const double barW = 170;
+        drawText(cr, c.name, kMargin, y, {11, true}, Align::Left, nameW);
+        drawText(cr, c.languageName, kMargin, y + 15, {7.5, false, kMuted}, Align::Left, nameW);
+        double bx = barX;
         int fresh = 0;
         for (auto& g : s.groups) fresh += g.fresh;
         for (auto [n, color] : {std::pair{s.known, kKnownColor}, {s.learning, kLearningColor}, {fresh, kNewColor}}) {
@@ -349,14 +377,14 @@ void drawClassPages(cairo_t* cr, const std::vector<ReportChild>& children, const
             fillRect(cr, bx, y + 4, w, 12, color);
             bx += w;
         }
-        drawText(cr, std::to_string(s.known), kMargin + 366, y + 1, {10, true, kKnownColor}, Align::Right);
-        drawText(cr, std::to_string(s.learning), kMargin + 408, y + 1, {10, false, kLearningColor}, Align::Right);
-        drawText(cr, std::to_string(s.daysPlayed), kMargin + 454, y + 1, {10}, Align::Right);
-        drawText(cr, numberText(s.minutes), kPageW - kMargin, y + 1, {10}, Align::Right);
+        const std::pair<std::string, TextStyle> values[4] = {{std::to_string(s.known), {10, true, kKnownColor}},
+                                                             {std::to_string(s.learning), {10, false, kLearningColor}},
+                                                             {std::to_string(s.daysPlayed), {10}},
+                                                             {numberText(s.minutes), {10}}};
+        for (int k = 0; k < 4; ++k) drawText(cr, values[k].first, numbers[k].right, y + 1, values[k].second, Align::Right);
         y += 32;
-        line(cr, kMargin, y - 4, kPageW - kMargin, y - 4, kGrid, 0.5);
+        line(cr, kMargin, y - 4, R, y - 4, kGrid, 0.5);
     }
-    (void)W;
     footer(cr, "Lumirrow  ·  " + text("Class report"), page);
     cairo_show_page(cr);
 }

@@ -247,6 +247,20 @@ TEST_F(ParentsAreaTest, ShowsThePlayersChartsAndLists) {
     EXPECT_EQ(area->dueLabels().size(), 5u);
 }
 
+// The legend keeps to the left column in every language with screen texts of its own.
+TEST(ParentsAreaLayout, TheLegendEndsBeforeTheRightColumn) {
+    for (const char* lang : {"en", "de", "es", "fr", "pt", "el", "ta", "ja"}) {
+        Harness h(optionsFor(1024, 768, lang));
+        h.advance(1.0);
+        auto* area = openScreen<Parents_Area>(h, Parents_Area::createScene());
+        ASSERT_NE(area, nullptr);
+        const eng::Rect last = Harness::worldBox(area->legendLabels()[2]);
+        EXPECT_LT(last.getMaxX(), 530) << lang;
+        EXPECT_GT(Harness::worldBox(area->legendLabels()[0]).getMinX(), 300) << lang;
+        EXPECT_GE(area->legendLabels()[0]->getFontSize(), 9) << lang;
+    }
+}
+
 TEST_F(ParentsAreaTest, TheArrowsShowTheOtherPlayer) {
     play(1);
     lblvalue = 0;
