@@ -13,6 +13,7 @@
 #include "progress/AdaptiveChoice.hpp"
 #include "progress/Summary.hpp"
 #include "shell/Globals.hpp"
+#include "words/WordChoice.hpp"
 #include "words/WordDraws.hpp"
 
 namespace progress {
@@ -349,6 +350,8 @@ void Recorder::forget(int slot) {
     writer_->submit(std::move(changes));
     std::erase_if(asks_, [&](const OpenAsk& a) { return a.slot == slot; });
     books_[static_cast<size_t>(slot)] = MasteryBook{};
+    // The new words adaptive practice brought in for that child go too.
+    if (auto* chooser = dynamic_cast<AdaptiveChooser*>(wordChooser())) chooser->planner(slot).forgetIntroduced();
     ENG_LOGI(kTag, "the learning record of player %d was deleted", slot + 1);
 }
 
