@@ -20,6 +20,8 @@ FrameLoop::FrameLoop(eng::Engine& engine, Settings settings)
                      [](const TimedScreenshot& a, const TimedScreenshot& b) { return a.frame < b.frame; });
     // Headless, pixels are drawn only for the frames whose pictures are saved.
     engine_.director().setRenderEveryFrame(settings_.window);
+    engine_.director().setPartialRedraw(!settings_.wholeFrames);
+    engine_.director().setHoldSlowMotion(settings_.window && !settings_.wholeFrames);
     // Pictures of the frame before the first one (time 0).
     saveScreenshots(0);
 }

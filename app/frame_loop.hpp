@@ -27,6 +27,9 @@ public:
     struct Settings {
         long long frames = -1;  // frames to run; negative: until quit
         bool window = false;    // a window draws every frame that shows something new
+        // A window draws only the parts of a frame that changed and slow motion at half the rate
+        // (see Director); true draws each changed frame whole, at the full rate.
+        bool wholeFrames = false;
         std::vector<TimedScreenshot> screenshots;
         FrameStats* stats = nullptr;
         const bool* quit = nullptr;  // set by the game or the window to end the run

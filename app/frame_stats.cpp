@@ -84,7 +84,7 @@ int FrameStats::sceneIndex(const eng::Director& director) {
     std::string name = scene ? scene->sceneName() : std::string("none");
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const SceneTotals& s) { return s.name == name; });
     lastIndex_ = int(it - scenes_.begin());
-    if (it == scenes_.end()) scenes_.push_back(SceneTotals{name, {}, {}, 0, 0, 0});
+    if (it == scenes_.end()) scenes_.push_back(SceneTotals{name, {}, {}, 0, 0, 0, 0});
     lastScene_ = scene;
     lastEntries_ = director.getSceneEntries();
     return lastIndex_;
@@ -101,6 +101,7 @@ void FrameStats::end(const eng::Director& director, bool drawn) {
     f.wall = msBetween(frameStart_, now);
     f.cpu = threadCpuMs() - threadCpuStart_;
     f.drawn = drawn;
+    f.area = drawn ? director.lastFrameArea() : 0;
     if (drawn && firstFrameMs_ < 0) firstFrameMs_ = msBetween(programStart_, now);
     if (!first && director.getSceneEntries() != entriesBefore) {
         // A scene entered in this frame: its change stretch starts here, and the frame before
@@ -132,6 +133,7 @@ void FrameStats::account(const Frame& f) {
     s.interval += f.interval;
     s.pcpu += f.pcpu;
     s.drawn += f.drawn;
+    s.area += f.area;
     ++frameCount_;
     drawnCount_ += f.drawn;
 }
@@ -142,7 +144,7 @@ void FrameStats::write(const Frame& f) {
                      {"scene", scenes_[size_t(f.scene)].name},
                      {"wall", r2(f.wall)},     {"cpu", r2(f.cpu)},
                      {"interval", r2(f.interval)}, {"pcpu", r2(f.pcpu)},
-                     {"drawn", f.drawn}};
+                     {"drawn", f.drawn}, {"area", r2(f.area)}};
     out_ << j.dump() << '\n';
 }
 
@@ -168,6 +170,7 @@ void FrameStats::finish() {
                          {"p99", r2(quantile(wall, 0.99))},
                          {"median", r2(quantile(wall, 0.5))},
                          {"cpu_median", r2(quantile(cpu, 0.5))},
+                         {"area", r2(s.area / double(wall.size()))},
                          {"process_cpu_pct", s.interval > 0 ? r2(100.0 * s.pcpu / s.interval) : 0.0}};
         out_ << j.dump() << '\n';
     }

@@ -1,16 +1,19 @@
 // --frame-stats FILE: how each frame was made, as JSON lines.
 //
 // One line per frame:
-//   {"frame":12,"t":0.2,"scene":"SplashScreen","wall":1.93,"cpu":1.71,"interval":16.7,"pcpu":2.1,"drawn":true}
+//   {"frame":12,"t":0.2,"scene":"SplashScreen","wall":1.93,"cpu":1.71,"interval":16.7,"pcpu":2.1,"drawn":true,
+//    "area":0.12}
 // `wall` is the time from the frame's start to its present (or to the end of its work when the
 // frame was skipped), `cpu` the main thread's CPU time in that span, `interval` the time to the
 // next frame's start (the pacing sleep included) and `pcpu` the CPU time of the whole process
 // (every thread: the GL driver's too) over that interval; milliseconds. `drawn` is false for a
-// frame that showed nothing new and was neither drawn nor presented.
+// frame that showed nothing new and was neither drawn nor presented (or, in slow motion, was
+// held one frame longer); `area` the share of the screen it redrew (1 for a whole frame).
 //
 // At the end, one summary line per scene (in the order they first showed):
 //   {"summary":"scene","scene":"Main_Screen","frames":600,"drawn":240,"worst":9.1,"p99":7.2,"median":2.0,
-//    "cpu_median":1.8,"process_cpu_pct":11.5}
+//    "cpu_median":1.8,"area":0.1,"process_cpu_pct":11.5}
+// (`area`: the mean share of the screen a frame redrew)
 // one per scene change, over the frames from the one the scene entered in to 1.5 s later (the
 // fade and the first frames of the new scene), the worst frame of that stretch:
 //   {"summary":"change","scene":"phase1","t":14.2,"worst":21.5,"worst_t":14.2}
@@ -53,6 +56,7 @@ private:
         double t = 0;
         int scene = 0;           // index into scenes_
         double wall = 0, cpu = 0, interval = 0, pcpu = 0;
+        double area = 0;  // share of the screen redrawn
         bool drawn = false;
     };
     // What the summaries need, kept per scene as the frames go by.
@@ -61,6 +65,7 @@ private:
         std::vector<float> wall, cpu;
         double interval = 0, pcpu = 0;
         size_t drawn = 0;
+        double area = 0;
     };
     struct Change {
         int scene = 0;

@@ -205,6 +205,7 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed")->type_name("N");
     cli.add_option("--dev-scene", o.devScene, "A built-in test scene instead of the game")->group("");
+    cli.add_flag("--whole-frames", o.wholeFrames, "Draw each changed frame whole, slow motion at the full rate")->group("");
 
     // Subcommands run instead of the game.
     auto subs = lumirrowSubcommands();
@@ -549,6 +550,7 @@ int GameRun::start(const AppOptions& o, std::ostream& err) {
     FrameLoop::Settings loopSettings;
     loopSettings.frames = frames;
     loopSettings.window = !o.headless;
+    loopSettings.wholeFrames = o.wholeFrames;
     loopSettings.stats = s.out.stats.get();
     loopSettings.quit = &quit;
     for (auto& [t, file] : o.screenshotsAt) loopSettings.screenshots.push_back({std::llround(t * 60.0), file});

@@ -129,6 +129,8 @@ void Director::handleEvent(const InputEvent& e) {
             if (onBackground_) onBackground_();
             return;
         case T::Foreground:
+            // The window may have lost its picture meanwhile.
+            needsRedraw_ = true;
             if (onForeground_) onForeground_();
             return;
         case T::Quit:
@@ -216,6 +218,16 @@ Scene* Director::getEnteredScene() const {
     return running_.get();
 }
 
+namespace {
+// A frame redraws only its changed parts when they are at most this share of the screen, in at
+// most kMaxAreas rectangles (each is a pass over the frame's drawing, culled to it); and a whole
+// frame is drawn at least every kWholeFrameSeconds while frames are drawn, so that nothing a
+// window might have lost stays wrong for long.
+constexpr double kMaxPartialShare = 0.6;
+constexpr size_t kMaxAreas = 12;
+constexpr double kWholeFrameSeconds = 2.0;
+}  // namespace
+
 void Director::render() {
     if (!renderer_.drawsPixels()) return;
     int next = 1 - shown_;
@@ -225,11 +237,28 @@ void Director::render() {
 }
 
 bool Director::renderIfChanged() {
+    lastFrameArea_ = 0;
     if (!renderer_.drawsPixels()) return false;
     int next = 1 - shown_;
     recordFrame(lists_[next]);
-    if (!needsRedraw_ && lists_[next].sameAs(lists_[shown_])) return false;
-    present(lists_[next], nullptr, nullptr);
+    const DrawList &now = lists_[next], &shown = lists_[shown_];
+    if (!needsRedraw_ && now.sameAs(shown)) return false;
+    const AffineTransform toScreen = renderer_.screenTransform();
+    const PixelRect screen{0, 0, int(frameSize_.width), int(frameSize_.height)};
+    if (holdSlowMotion_ && !needsRedraw_ && frames_ - shownFrame_ < 2) {
+        float moved = now.motionSince(shown, toScreen, screen);
+        if (moved >= 0 && moved <= kSlowMotionPixels) return false;
+    }
+    const std::vector<PixelRect>* areas = nullptr;
+    if (partialRedraw_ && !needsRedraw_ && renderer_.keepsFrame() && time_ - lastWholeTime_ < kWholeFrameSeconds) {
+        damage_.reset(screen.x1, screen.y1);
+        now.damageSince(shown, toScreen, damage_);
+        if (!damage_.all() && damage_.fraction() <= kMaxPartialShare) {
+            areas_ = damage_.rects(kMaxAreas);
+            areas = &areas_;
+        }
+    }
+    present(now, nullptr, nullptr, areas);
     shown_ = next;
     return true;
 }
@@ -244,12 +273,30 @@ bool Director::captureFrame(Image& out) {
     return ok;
 }
 
-void Director::present(const DrawList& list, Image* capture, bool* captured) {
-    renderer_.beginFrame({0, 0, 0, 255});
-    list.replay(renderer_);
+void Director::present(const DrawList& list, Image* capture, bool* captured, const std::vector<PixelRect>* areas) {
+    const Color4B clear{0, 0, 0, 255};
+    if (areas) {
+        // Only the parts that changed; the rest of the screen still shows them as they are.
+        const AffineTransform toScreen = renderer_.screenTransform();
+        renderer_.beginFrameKeeping();
+        long long drawn = 0;
+        for (const PixelRect& a : *areas) {
+            renderer_.drawOnly(a, clear);
+            list.replay(renderer_, a, toScreen);
+            drawn += a.area();
+        }
+        double screen = double(frameSize_.width) * double(frameSize_.height);
+        lastFrameArea_ = screen > 0 ? std::min(1.0, double(drawn) / screen) : 1.0;
+    } else {
+        renderer_.beginFrame(clear);
+        list.replay(renderer_);
+        lastWholeTime_ = time_;
+        lastFrameArea_ = 1;
+    }
     if (capture) *captured = renderer_.readPixels(nullptr, *capture);
     renderer_.endFrame();
     needsRedraw_ = false;
+    shownFrame_ = frames_;
     ++framesDrawn_;
 }
 

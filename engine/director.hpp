@@ -76,6 +76,19 @@ public:
     const DrawList& shownDrawList() const { return lists_[shown_]; }
     // The next frame is drawn even if it shows nothing new.
     void setNeedsRedraw() { needsRedraw_ = true; }
+    // On a screen that keeps its pixels between frames (Renderer::keepsFrame), a frame where only
+    // some parts changed redraws just those parts (on by default).
+    void setPartialRedraw(bool on) { partialRedraw_ = on; }
+    bool isPartialRedraw() const { return partialRedraw_; }
+    // Slow motion at half the frame rate: when nothing changed since the frame on screen but
+    // where things are drawn, and no visible point moved more than kSlowMotionPixels, that frame
+    // stays one frame longer (off by default; a window turns it on). The game's clock, timers
+    // and actions are not touched: only how often their picture is drawn.
+    void setHoldSlowMotion(bool on) { holdSlowMotion_ = on; }
+    bool isHoldSlowMotion() const { return holdSlowMotion_; }
+    static constexpr float kSlowMotionPixels = 5.0f;
+    // The share of the screen the last frame redrew (1 for a whole frame, 0 when not drawn).
+    double lastFrameArea() const { return lastFrameArea_; }
     // The scene that entered last: the incoming one while a transition runs, else the running one.
     Scene* getEnteredScene() const;
     // How many scenes have entered so far.
@@ -125,7 +138,7 @@ private:
     void handleEvent(const InputEvent& e);
     void recordFrame(DrawList& list);
     void updateViewport();
-    void present(const DrawList& list, Image* capture, bool* captured);
+    void present(const DrawList& list, Image* capture, bool* captured, const std::vector<PixelRect>* areas = nullptr);
 
     Renderer& renderer_;
     InputDispatcher& input_;
@@ -151,6 +164,13 @@ private:
     std::function<void(const Texture&)> textureReadyHook_;
     DrawList lists_[2];
     int shown_ = 0;
+    bool partialRedraw_ = true;
+    bool holdSlowMotion_ = false;
+    uint64_t shownFrame_ = 0;   // the frame the picture on screen was drawn in
+    double lastWholeTime_ = -1e9;  // game time of the last whole frame
+    double lastFrameArea_ = 0;
+    FrameDamage damage_;
+    std::vector<PixelRect> areas_;
     bool displayStats_ = false;
     double interval_ = 1.0 / 60.0;
     double time_ = 0;

@@ -17,6 +17,32 @@
 
 namespace eng {
 
+// Where a frame differs from the one on screen: a grid of cells of screen pixels, marked.
+class FrameDamage {
+public:
+    static constexpr int kCell = 32;  // pixels
+
+    // An empty grid over a screen of width x height pixels.
+    void reset(int width, int height);
+    // Marks the cells under a rectangle of pixels (any coordinates; what lies off screen is dropped).
+    void add(float x0, float y0, float x1, float y1);
+    void addAll() { all_ = true; }
+    bool all() const { return all_; }
+    bool none() const { return !all_ && marked_ == 0; }
+    // The marked share of the screen (1 when all).
+    double fraction() const;
+    // The marked cells as rectangles, cut to the screen: the runs of each row of cells, joined
+    // with equal runs of the rows below; when that gives more than `maxRects`, the two whose
+    // joint bounds add the least are joined until it does not.
+    std::vector<PixelRect> rects(size_t maxRects) const;
+
+private:
+    int width_ = 0, height_ = 0, cols_ = 0, rows_ = 0;
+    std::vector<uint8_t> cells_;
+    size_t marked_ = 0;
+    bool all_ = false;
+};
+
 class DrawList {
 public:
     struct Command {
@@ -41,6 +67,19 @@ public:
     bool sameAs(const DrawList& other) const;
     // Sends the commands to `renderer` (inside its beginFrame/endFrame).
     void replay(Renderer& renderer) const;
+    // Sends only what can reach `area` (screen pixels, design coordinates mapped by `toScreen`):
+    // the commands, and the quads of a batch, whose bounds meet it; every clip change.
+    void replay(Renderer& renderer, const PixelRect& area, const AffineTransform& toScreen) const;
+
+    // Marks where this frame's picture can differ from `shown`'s: the bounds on screen, before
+    // and after, of every command, or quad of a batch, that changed. Lists that cannot be paired
+    // command by command (a clip changed, commands came or went between clips) mark everything.
+    void damageSince(const DrawList& shown, const AffineTransform& toScreen, FrameDamage& damage) const;
+    // How far, in screen pixels, any visible point of the picture moved since `shown` when
+    // nothing changed but where things are drawn (the same pictures in the same order; colours
+    // changed by a few steps at most; particles born or gone): a negative value when something
+    // else changed. Only what lies on the screen (`screen`, in pixels) counts.
+    float motionSince(const DrawList& shown, const AffineTransform& toScreen, const PixelRect& screen) const;
 
     const std::vector<Command>& commands() const { return commands_; }
     // Geometry calls the replay makes, and the triangle calls that were merged into them.
@@ -49,9 +88,19 @@ public:
     bool empty() const { return commands_.empty(); }
 
 private:
+    // Screen bounds of `count` vertices from `first`; empty (x1 < x0) for none.
+    struct Bounds {
+        float x0, y0, x1, y1;
+    };
+    Bounds boundsOf(uint32_t first, uint32_t count, const AffineTransform& toScreen) const;
+    bool isQuadList(const Command& c) const;
+
     std::vector<Command> commands_;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
+    // Scratch for replaying part of a batch.
+    mutable std::vector<Vertex> quadVertices_;
+    mutable std::vector<uint16_t> quadIndices_;
     size_t recordedDraws_ = 0;
 };
 

@@ -48,6 +48,7 @@ private:
 StringArrayDict parseStringArrayDict(const std::string& data, bool* ok = nullptr);
 
 class ImageDecoder;
+struct DecodedImage;
 
 // Pictures by file name. With a renderer that draws pixels, a picture asked for is decoded on a
 // worker thread: get() returns at once with the size read from the file's header, the decoded
@@ -94,7 +95,7 @@ private:
         uint64_t lastUse = 0;
     };
     std::shared_ptr<Texture> placeholder(const std::string& name);
-    void finish(Texture& texture, Image& image, bool ok);
+    void finish(Texture& texture, DecodedImage& decoded);
     void keepWithinBudget();
 
     Resources& resources_;

@@ -49,17 +49,18 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     return tex;
 }
 
-void TextureCache::finish(Texture& texture, Image& image, bool ok) {
+void TextureCache::finish(Texture& texture, DecodedImage& decoded) {
     texture.pending = false;
     jobs_.erase(texture.decodeJob);
     texture.decodeJob = 0;
-    std::shared_ptr<Texture> made = ok ? renderer_.createTexture(image) : nullptr;
+    std::shared_ptr<Texture> made = decoded.ok ? renderer_.createTexture(decoded.image) : nullptr;
     if (!made) {
         logOnce(LogLevel::Warn, "picture:" + texture.name, "textures", "picture cannot be read: \"" + texture.name + "\"");
         made = placeholder(texture.name);
         texture.placeholder = true;
     } else {
-        texture.opaque = isOpaque(image);
+        texture.opaque = decoded.shape.opaque;
+        if (!decoded.shape.rows.empty()) texture.shape = std::make_shared<const PictureShape>(std::move(decoded.shape));
     }
     // The size stays the one the header gave: the screens are laid out with it already.
     texture.handle = made->handle;
@@ -70,21 +71,20 @@ void TextureCache::finish(Texture& texture, Image& image, bool ok) {
 void TextureCache::ensureReady(const Texture& texture) {
     if (!texture.pending || !decoder_) return;
     auto& t = const_cast<Texture&>(texture);
-    Image image;
-    bool ok = decoder_->take(t.decodeJob, image);
-    finish(t, image, ok);
+    DecodedImage decoded;
+    decoder_->take(t.decodeJob, decoded);
+    finish(t, decoded);
 }
 
 void TextureCache::uploadDecoded(double budgetMs) {
     if (!decoder_ || jobs_.empty()) return;
     auto start = std::chrono::steady_clock::now();
     uint64_t id = 0;
-    Image image;
-    bool ok = false;
-    while (decoder_->takeAnyFinished(id, image, ok)) {
+    DecodedImage decoded;
+    while (decoder_->takeAnyFinished(id, decoded)) {
         auto it = jobs_.find(id);
         std::shared_ptr<Texture> t = it == jobs_.end() ? nullptr : it->second.lock();
-        if (t) finish(*t, image, ok);
+        if (t) finish(*t, decoded);
         else if (it != jobs_.end()) jobs_.erase(it);
         if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) break;
     }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -111,6 +112,99 @@ bool isOpaque(const Image& image) {
     for (size_t i = 3; i < n; i += 4)
         if (p[i] != 255) return false;
     return !image.empty();
+}
+
+namespace {
+
+// Counts of texels over rectangles in constant time: sums over the picture from its top-left.
+class TexelCounts {
+public:
+    TexelCounts(const Image& image, bool (*pred)(uint8_t alpha)) : w_(image.width), h_(image.height) {
+        sums_.assign(size_t(w_ + 1) * size_t(h_ + 1), 0);
+        for (int y = 0; y < h_; ++y) {
+            uint32_t row = 0;
+            const uint8_t* p = image.pixel(0, y);
+            for (int x = 0; x < w_; ++x) {
+                row += pred(p[size_t(x) * 4 + 3]) ? 1u : 0u;
+                at(x + 1, y + 1) = at(x + 1, y) + row;
+            }
+        }
+    }
+    // Texels of [x0, x1) x [y0, y1), clamped to the picture.
+    uint32_t count(int x0, int y0, int x1, int y1) const {
+        x0 = std::clamp(x0, 0, w_), x1 = std::clamp(x1, 0, w_);
+        y0 = std::clamp(y0, 0, h_), y1 = std::clamp(y1, 0, h_);
+        if (x1 <= x0 || y1 <= y0) return 0;
+        return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    }
+
+private:
+    uint32_t& at(int x, int y) { return sums_[size_t(y) * size_t(w_ + 1) + size_t(x)]; }
+    uint32_t at(int x, int y) const { return sums_[size_t(y) * size_t(w_ + 1) + size_t(x)]; }
+    int w_, h_;
+    std::vector<uint32_t> sums_;
+};
+
+// Each row of tiles as runs of tiles of one kind: partly shown or opaque (the empty ones left out).
+std::vector<ShapeRow> shapeInTiles(const Image& image, const TexelCounts& visible, const TexelCounts& solid, int tile) {
+    const int w = image.width, h = image.height;
+    std::vector<ShapeRow> rows;
+    for (int ty = 0; ty < h; ty += tile) {
+        const int y1 = std::min(ty + tile, h);
+        ShapeRow row{ty, y1, {}};
+        int kindBefore = 0;
+        for (int tx = 0; tx < w; tx += tile) {
+            const int x1 = std::min(tx + tile, w);
+            // One texel around the tile: its pixels' samples reach that far.
+            const int ax = std::max(tx - 1, 0), ay = std::max(ty - 1, 0), bx = std::min(x1 + 1, w), by = std::min(y1 + 1, h);
+            const uint32_t all = uint32_t(bx - ax) * uint32_t(by - ay);
+            const int kind = visible.count(ax, ay, bx, by) == 0 ? 0 : solid.count(ax, ay, bx, by) == all ? 2 : 1;
+            if (kind != 0 && kind == kindBefore) row.runs.back().x1 = x1;
+            else if (kind != 0) row.runs.push_back(ShapeRun{tx, x1, kind == 2});
+            kindBefore = kind;
+        }
+        if (!row.runs.empty()) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+PictureShape findShape(const Image& image, int tile, size_t maxRuns) {
+    PictureShape shape;
+    if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return shape;
+    TexelCounts visible(image, [](uint8_t a) { return a != 0; });
+    TexelCounts solid(image, [](uint8_t a) { return a == 255; });
+    const double area = double(image.width) * double(image.height);
+    shape.opaque = solid.count(0, 0, image.width, image.height) == uint32_t(area);
+    if (shape.opaque) return shape;
+    // Drawn in parts, the picture's outer edges are cut into pieces whose ends the rasteriser
+    // rounds a little differently from the whole edge's: a pixel right on the edge may come out
+    // in one and not in the other. That is harmless only where the edge texels are transparent.
+    const int w = image.width, h = image.height;
+    if (visible.count(0, 0, w, 1) || visible.count(0, h - 1, w, h) || visible.count(0, 0, 1, h) ||
+        visible.count(w - 1, 0, w, h))
+        return shape;
+    tile = std::max(tile, 4);
+    shape.rows = shapeInTiles(image, visible, solid, tile);
+    while (shape.runCount() > maxRuns && tile < std::max(image.width, image.height)) {
+        tile *= 2;
+        shape.rows = shapeInTiles(image, visible, solid, tile);
+    }
+    double shown = 0, opaque = 0;
+    for (const ShapeRow& row : shape.rows)
+        for (const ShapeRun& run : row.runs) {
+            double a = double(run.x1 - run.x0) * double(row.y1 - row.y0);
+            shown += a;
+            if (run.opaque) opaque += a;
+        }
+    shape.shownFraction = shown / area;
+    // Worth it when it leaves out a tenth of the picture or finds opaque parts to draw unblended.
+    if (shape.runCount() > maxRuns || (shape.shownFraction > 0.9 && opaque < 0.1 * area)) {
+        shape.rows.clear();
+        shape.shownFraction = 1;
+    }
+    return shape;
 }
 
 bool loadImageFromMemory(const void* data, size_t size, Image& out) {

@@ -32,4 +32,37 @@ bool decodeImageFile(const std::string& path, Image& out);
 // Every pixel fully opaque.
 bool isOpaque(const Image& image);
 
+// Where a picture shows. A picture is drawn with bilinear filtering, so a drawn pixel mixes the
+// 2 x 2 texels around its sample point: a texel one step away from a visible texel can still
+// colour a pixel. The shape is a grid of square tiles; its runs (texels x0..x1 of a row of tiles,
+// left to right) cover every tile in which, or one texel around which, some texel has alpha.
+// What they leave out is fully transparent: drawing it with the alpha blend would not change a
+// single pixel. Rows are listed from the top; rows with no run are left out. No rows mean "the
+// whole picture": nothing worth leaving out, or a picture whose edge texels are not all
+// transparent (see findShape).
+struct ShapeRun {
+    int x0 = 0, x1 = 0;
+    bool opaque = false;  // every texel that reaches a pixel drawn inside it is fully opaque
+    constexpr bool operator==(const ShapeRun&) const = default;
+};
+struct ShapeRow {
+    int y0 = 0, y1 = 0;
+    std::vector<ShapeRun> runs;
+    bool operator==(const ShapeRow&) const = default;
+};
+struct PictureShape {
+    std::vector<ShapeRow> rows;
+    bool opaque = false;       // every texel fully opaque
+    double shownFraction = 1;  // the runs' share of the picture's area
+    size_t runCount() const {
+        size_t n = 0;
+        for (const ShapeRow& r : rows) n += r.runs.size();
+        return n;
+    }
+};
+
+// Finds the shape of a picture in tiles of `tile` texels, or of larger tiles when that would give
+// more than `maxRuns` runs. One pass over the texels: it runs where the picture is decoded.
+PictureShape findShape(const Image& image, int tile = 16, size_t maxRuns = 192);
+
 }  // namespace eng

@@ -33,6 +33,11 @@ uint64_t ImageDecoder::submit(const std::string& path) {
     return id;
 }
 
+void ImageDecoder::decode(const std::string& path, DecodedImage& out) {
+    out.ok = decodeImageFile(path, out.image);
+    if (out.ok) out.shape = findShape(out.image);
+}
+
 void ImageDecoder::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
@@ -42,8 +47,8 @@ void ImageDecoder::run() {
         queue_.pop_front();
         working_ = id;
         lock.unlock();
-        Result r;
-        r.ok = decodeImageFile(path, r.image);
+        DecodedImage r;
+        decode(path, r);
         lock.lock();
         working_ = 0;
         finished_[id] = std::move(r);
@@ -52,7 +57,7 @@ void ImageDecoder::run() {
     }
 }
 
-bool ImageDecoder::take(uint64_t id, Image& out) {
+void ImageDecoder::take(uint64_t id, DecodedImage& out) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto queued = std::find_if(queue_.begin(), queue_.end(), [id](const auto& j) { return j.first == id; });
     if (queued != queue_.end()) {
@@ -60,19 +65,21 @@ bool ImageDecoder::take(uint64_t id, Image& out) {
         std::string path = std::move(queued->second);
         queue_.erase(queued);
         lock.unlock();
-        return decodeImageFile(path, out);
+        decode(path, out);
+        return;
     }
     done_.wait(lock, [&] { return working_ != id; });
     auto it = finished_.find(id);
-    if (it == finished_.end()) return false;  // unknown or cancelled
-    bool ok = it->second.ok;
-    out = std::move(it->second.image);
+    if (it == finished_.end()) {  // unknown or cancelled
+        out = DecodedImage{};
+        return;
+    }
+    out = std::move(it->second);
     finished_.erase(it);
     std::erase(finishedOrder_, id);
-    return ok;
 }
 
-bool ImageDecoder::takeAnyFinished(uint64_t& id, Image& out, bool& ok) {
+bool ImageDecoder::takeAnyFinished(uint64_t& id, DecodedImage& out) {
     std::unique_lock<std::mutex> lock(mutex_);
 #if !ENG_IMAGE_DECODER_THREAD
     // No worker: the oldest queued picture is decoded now.
@@ -81,7 +88,7 @@ bool ImageDecoder::takeAnyFinished(uint64_t& id, Image& out, bool& ok) {
         queue_.pop_front();
         lock.unlock();
         id = job;
-        ok = decodeImageFile(path, out);
+        decode(path, out);
         return true;
     }
 #endif
@@ -90,8 +97,7 @@ bool ImageDecoder::takeAnyFinished(uint64_t& id, Image& out, bool& ok) {
         finishedOrder_.pop_front();
         auto it = finished_.find(id);
         if (it == finished_.end()) continue;
-        ok = it->second.ok;
-        out = std::move(it->second.image);
+        out = std::move(it->second);
         finished_.erase(it);
         return true;
     }

@@ -1,6 +1,7 @@
 // Decodes picture files on a worker thread, so a scene's pictures are decoded while the game
 // goes on (a fade runs, the first frames of the scene are shown) instead of inside one frame.
-// Only decoding happens there; textures are made on the main thread. Where there are no threads
+// Only decoding (and finding where each picture shows, see findShape) happens there; textures
+// are made on the main thread. Where there are no threads
 // (the browser build runs on the page's one thread) the pictures are decoded when they are taken,
 // one for each takeAnyFinished() call, so the caller's time budget still spreads them over frames.
 #pragma once
@@ -23,6 +24,13 @@
 
 namespace eng {
 
+// A decoded picture and its shape.
+struct DecodedImage {
+    Image image;
+    PictureShape shape;
+    bool ok = false;
+};
+
 class ImageDecoder {
 public:
     ImageDecoder();
@@ -33,25 +41,22 @@ public:
     // Queues a file; returns the job's id (never 0).
     uint64_t submit(const std::string& path);
     // The job's picture, waiting for it (or decoding it here when the worker has not started it).
-    // False when the file could not be decoded. The job is done with afterwards.
-    bool take(uint64_t id, Image& out);
+    // `out.ok` is false when the file could not be decoded. The job is done with afterwards.
+    void take(uint64_t id, DecodedImage& out);
     // Some job that has finished, if any (without waiting). False when none has.
-    bool takeAnyFinished(uint64_t& id, Image& out, bool& ok);
+    bool takeAnyFinished(uint64_t& id, DecodedImage& out);
     // Forgets a job (its picture is not wanted any more).
     void cancel(uint64_t id);
     size_t queued() const;
 
 private:
-    struct Result {
-        Image image;
-        bool ok = false;
-    };
+    static void decode(const std::string& path, DecodedImage& out);
     void run();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<std::pair<uint64_t, std::string>> queue_;
-    std::unordered_map<uint64_t, Result> finished_;
+    std::unordered_map<uint64_t, DecodedImage> finished_;
     std::deque<uint64_t> finishedOrder_;
     uint64_t working_ = 0;  // the job the worker decodes now
     uint64_t next_ = 1;

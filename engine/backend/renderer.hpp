@@ -22,6 +22,9 @@ struct Texture {
     int height = 0;
     bool placeholder = false;  // stands in for a picture that could not be loaded
     bool opaque = false;       // every pixel opaque: drawn at full opacity it needs no blending
+    // Where the picture shows (null: everywhere, or not known). A renderer that pays for every
+    // pixel it blends (a software GL) draws only these parts; the pixels are the same.
+    std::shared_ptr<const PictureShape> shape;
     // Still being decoded off the main thread: the size is known, the pixels are not there yet.
     bool pending = false;
     uint64_t decodeJob = 0;
@@ -57,6 +60,14 @@ struct Viewport {
     Rect picture{0, 0, 1, 1};
 };
 
+// A rectangle of screen pixels: [x0, x1) x [y0, y1), y down from the top-left corner.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    constexpr bool operator==(const PixelRect&) const = default;
+};
+
 class RenderTarget {
 public:
     virtual ~RenderTarget() = default;
@@ -76,6 +87,20 @@ public:
 
     virtual void beginFrame(Color4B clear) = 0;
     virtual void endFrame() = 0;
+
+    // Whether the screen keeps its pixels from one presented frame to the next (a window whose
+    // back buffer survives being presented), so that a frame may redraw only what changed.
+    virtual bool keepsFrame() const { return false; }
+    // How design coordinates map onto the screen's pixels (x right, y down from the top left).
+    virtual AffineTransform screenTransform() const { return AffineTransform::identity(); }
+    // A frame that keeps the screen's pixels (only where keepsFrame()): after beginFrameKeeping,
+    // each drawOnly(area) limits the drawing that follows to one rectangle of screen pixels,
+    // cleared to `clear` first; endFrame() presents as usual.
+    virtual void beginFrameKeeping() { beginFrame({0, 0, 0, 255}); }
+    virtual void drawOnly(const PixelRect& area, Color4B clear) {
+        (void)area;
+        (void)clear;
+    }
 
     // Textured triangles; `texture` null draws the vertex colours alone.
     virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,

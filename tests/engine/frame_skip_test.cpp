@@ -209,3 +209,132 @@ TEST(DrawListTest, ClipsSplitBatchesAndTheListComparesTexturesByIdentity) {
 }
 
 }  // namespace
+
+// A window draws slow motion at half the rate: a frame where things only moved a little (and
+// colours changed a little) stays on screen one frame longer; fast motion and anything new are
+// drawn at once. The clock and the actions run exactly as before.
+TEST_F(FrameSkip, SlowMotionIsDrawnEveryOtherFrameFastMotionAndNewThingsAtOnce) {
+    director().setHoldSlowMotion(true);
+    struct Case {
+        const char* what;
+        std::function<void(FrameSkip&)> start;
+        int presentsOf20;
+    } cases[] = {
+        {"a slow move (1 px a frame)", [](FrameSkip& t) { t.sprite->runAction(MoveBy::create(1.0f, Vec2(60, 0))); }, 10},
+        {"a slow fade", [](FrameSkip& t) { t.label->runAction(FadeTo::create(1.0f, 0)); }, 10},
+        {"a fast move (10 px a frame)", [](FrameSkip& t) { t.sprite->runAction(MoveBy::create(1.0f, Vec2(600, 0))); }, 20},
+        {"a fast fade", [](FrameSkip& t) { t.label->runAction(FadeTo::create(0.25f, 255)); }, 15},
+    };
+    for (auto& c : cases) {
+        h->frames(70);  // at rest
+        ASSERT_EQ(presentsOver(3), 0) << c.what;
+        c.start(*this);
+        EXPECT_EQ(presentsOver(20), c.presentsOf20) << c.what;
+    }
+    // Something new in the middle of slow motion shows in its own frame.
+    h->frames(70);
+    sprite->runAction(MoveBy::create(2.0f, Vec2(120, 0)));
+    h->frames(5);
+    for (int i = 0; i < 2; ++i) {
+        label->setString(i ? "cat" : "sun");
+        EXPECT_EQ(presentsOver(1), 1) << "new text, turn " << i;
+    }
+    // The motion itself keeps its time: it ends where and when it would without the rule.
+    h->frames(200);
+    EXPECT_FLOAT_EQ(sprite->getPositionX(), 100 + 60 + 600 + 120);
+}
+
+TEST(FrameDamageTest, MarkedCellsBecomeFewRectanglesOnTheScreen) {
+    FrameDamage d;
+    d.reset(200, 100);  // 7 x 4 cells of 32 pixels (the last ones cut short)
+    EXPECT_TRUE(d.none());
+    d.add(40, 40, 50, 50);    // inside one cell, and a pixel around it reaches no other
+    d.add(100, 0, 170, 20);   // three cells of the top row
+    d.add(-50, 90, 10, 300);  // off the screen in part: the bottom-left cell
+    auto rects = d.rects(8);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0], (PixelRect{96, 0, 192, 32}));
+    EXPECT_EQ(rects[1], (PixelRect{32, 32, 64, 64}));
+    EXPECT_EQ(rects[2], (PixelRect{0, 64, 32, 100})) << "cut to the screen";
+    EXPECT_NEAR(d.fraction(), 6.0 / 28, 1e-9);  // (the last is two cells: rows 64..96 and 96..100)
+    // Fewer allowed: the closest join first, until one rectangle covers them all.
+    EXPECT_EQ(d.rects(2).size(), 2u);
+    EXPECT_EQ(d.rects(1), (std::vector<PixelRect>{{0, 0, 192, 100}}));
+    d.addAll();
+    EXPECT_EQ(d.rects(8), (std::vector<PixelRect>{{0, 0, 200, 100}}));
+    EXPECT_EQ(d.fraction(), 1);
+}
+
+TEST(DrawListTest, DamageIsWhereCommandsOrQuadsChangedBeforeAndAfter) {
+    Texture t1, t2;
+    auto quadAt = [](float x, float y, std::vector<Vertex>& out) {
+        Color4B w{255, 255, 255, 255};
+        out.insert(out.end(), {{{x, y}, {0, 1}, w}, {{x + 10, y}, {1, 1}, w}, {{x, y + 10}, {0, 0}, w}, {{x + 10, y + 10}, {1, 0}, w}});
+    };
+    const uint16_t idx[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    // A list: a batch of two quads of t1 at (px, 10) and (300, 10), a clip, a quad of t2 at (qx, 200).
+    auto make = [&](DrawList& l, float px, float qx, bool clipMoved, bool extra) {
+        std::vector<Vertex> v;
+        quadAt(px, 10, v);
+        quadAt(300, 10, v);
+        l.addTriangles(&t1, v.data(), 8, idx, 12, BlendFunc::alpha());
+        l.pushClip(Rect(0, 0, clipMoved ? 50 : 60, 60));
+        std::vector<Vertex> q;
+        quadAt(qx, 200, q);
+        l.addTriangles(&t2, q.data(), 4, idx, 6, BlendFunc::alpha());
+        l.popClip();
+        if (extra) l.addTriangles(&t2, q.data(), 4, idx, 6, BlendFunc::additive());
+    };
+    const AffineTransform toScreen = AffineTransform::identity();
+    auto damage = [&](float px, float qx, bool clipMoved, bool extra) {
+        DrawList shown, now;
+        make(shown, 10, 100, false, false);
+        make(now, px, qx, clipMoved, extra);
+        FrameDamage d;
+        d.reset(512, 256);
+        now.damageSince(shown, toScreen, d);
+        return d;
+    };
+    EXPECT_TRUE(damage(10, 100, false, false).none()) << "nothing changed";
+    // One quad of the batch moved: its old and new places, not its neighbour's.
+    auto moved = damage(150, 100, false, false).rects(8);
+    EXPECT_EQ(moved, (std::vector<PixelRect>{{0, 0, 32, 32}, {128, 0, 192, 32}}));
+    EXPECT_EQ(damage(10, 400, false, false).rects(8), (std::vector<PixelRect>{{96, 192, 128, 224}, {384, 192, 416, 224}}));
+    EXPECT_EQ(damage(10, 100, false, true).rects(8), (std::vector<PixelRect>{{96, 192, 128, 224}})) << "one came at the end";
+    EXPECT_TRUE(damage(10, 100, true, false).all()) << "a clip changed";
+}
+
+TEST(PictureShapeTest, LeavesOutOnlyTilesNoDrawnPixelCanReach) {
+    auto picture = [](int w, int h, const std::function<uint8_t(int, int)>& alpha) {
+        Image img = Image::filled(w, h, {200, 100, 50, 0});
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.pixel(x, y)[3] = alpha(x, y);
+        return img;
+    };
+    // Opaque everywhere: no parts, drawn unblended whole.
+    PictureShape opaque = findShape(picture(64, 64, [](int, int) { return uint8_t(255); }));
+    EXPECT_TRUE(opaque.opaque);
+    EXPECT_TRUE(opaque.rows.empty());
+    // A dot at texel (47, 20) of a clear 96 x 64 picture: its tile (32..48) and, one texel away,
+    // the next tile along the row (48..64) are kept; nothing else.
+    PictureShape dot = findShape(picture(96, 64, [](int x, int y) { return uint8_t(x == 47 && y == 20 ? 255 : 0); }));
+    ASSERT_EQ(dot.rows.size(), 1u);
+    EXPECT_EQ(dot.rows[0].y0, 16);
+    EXPECT_EQ(dot.rows[0].y1, 32);
+    EXPECT_EQ(dot.rows[0].runs, (std::vector<ShapeRun>{{32, 64, false}}));
+    EXPECT_NEAR(dot.shownFraction, 32.0 * 16 / (96 * 64), 1e-9);
+    // An opaque block with a soft rim: the tiles all of whose texels and neighbours are opaque
+    // are marked so; the rim's tiles are not.
+    PictureShape block = findShape(picture(96, 96, [](int x, int y) {
+        bool in = x >= 10 && x < 86 && y >= 10 && y < 86;
+        bool rim = in && (x < 14 || x >= 82 || y < 14 || y >= 82);
+        return uint8_t(!in ? 0 : rim ? 128 : 255);
+    }));
+    ASSERT_FALSE(block.rows.empty());
+    EXPECT_EQ(block.rows[1].runs, (std::vector<ShapeRun>{{0, 16, false}, {16, 80, true}, {80, 96, false}}));
+    // Nothing to leave out when a visible texel lies on the edge (the edge of the parts would not
+    // meet the edge of the whole exactly), or when it would leave out less than a tenth.
+    EXPECT_TRUE(findShape(picture(96, 64, [](int x, int y) { return uint8_t(x == 0 && y == 5 ? 9 : 0); })).rows.empty());
+    EXPECT_TRUE(findShape(picture(96, 96, [](int x, int y) { return uint8_t(x > 0 && y > 0 && x < 95 && y < 95 ? 100 : 0); }))
+                    .rows.empty());
+}

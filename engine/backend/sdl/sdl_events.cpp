@@ -135,6 +135,9 @@ private:
                     default: break;
                 }
                 break;
+            // The renderer lost its pictures (or the window its back buffer): draw everything again.
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: out.push_back(make(InputEvent::Type::Expose)); break;
             case SDL_APP_WILLENTERBACKGROUND: background(out); break;
             case SDL_APP_DIDENTERFOREGROUND: foreground(out); break;
             case SDL_QUIT: out.push_back(make(InputEvent::Type::Quit)); break;

@@ -37,6 +37,7 @@ struct Core {
 
 struct SdlTex {
     SDL_Texture* tex = nullptr;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;  // the filter it samples with now
     const Core* owner = nullptr;
     std::weak_ptr<Core> core;
     ~SdlTex() {
@@ -64,6 +65,10 @@ struct FrameState {
     bool screen = false;       // the canvas: the design grid stretched over `area`
     SDL_Rect area{0, 0, 0, 0};  // the pixels that may be drawn: the picture, or a whole target
     Vec2 origin;               // off-screen targets: design point at the lower-left corner
+    // What this pass draws: `area`, or the part of it a drawOnly() rectangle leaves (`only`).
+    bool hasOnly = false;
+    SDL_Rect only{0, 0, 0, 0};
+    const SDL_Rect& base() const { return hasOnly ? only : area; }
     std::vector<SDL_Rect> clips;
     bool clipEmpty = false;    // the clip in force covers nothing: draws are skipped
 };
@@ -154,6 +159,62 @@ public:
         inFrame_ = true;
     }
 
+    bool keepsFrame() const override { return keepsFrame_; }
+
+    AffineTransform screenTransform() const override {
+        // As toPixel maps the screen: the design grid over the picture rectangle.
+        float sx = float(picture_.w) / design_.width, sy = float(picture_.h) / design_.height;
+        return {sx, 0, 0, -sy, float(picture_.x), float(picture_.y + picture_.h)};
+    }
+
+    void beginFrameKeeping() override {
+        stack_.clear();
+        stack_.push_back(screenState());
+        SDL_SetRenderTarget(core_->renderer, stack_.back().tex);
+        applyClip(stack_.back());
+        inFrame_ = true;
+    }
+
+    void drawOnly(const PixelRect& area, Color4B clear) override {
+        // Only on the screen itself, between drawing passes (no target or clip left pushed).
+        if (stack_.size() != 1 || !stack_.back().clips.empty()) return;
+        FrameState& st = stack_.back();
+        // Inside the picture only: the bars beside it keep their colour.
+        SDL_Rect r{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+        st.hasOnly = true;
+        if (!SDL_IntersectRect(&r, &st.area, &st.only)) st.only = SDL_Rect{0, 0, 0, 0};
+        applyClip(st);
+        if (st.clipEmpty) return;
+        SDL_SetRenderDrawBlendMode(core_->renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(core_->renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderFillRect(core_->renderer, &st.only);
+    }
+
+    // Whether the window's back buffer keeps what was drawn into it after being presented (true
+    // of Mesa's software GL on X, not of every GPU driver): two frames of different colours are
+    // presented and the second must still be there. They are nearly black, like the first frame.
+    void probeKeepsFrame() {
+        if (!window_) return;
+        SDL_Renderer* r = core_->renderer;
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawColor(r, 3, 1, 2, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        SDL_SetRenderDrawColor(r, 1, 2, 3, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        bool kept = true;
+        const SDL_Point points[2] = {{0, 0}, {std::max(0, pixelW_ - 1), std::max(0, pixelH_ - 1)}};
+        for (const SDL_Point& p : points) {
+            uint8_t px[4] = {0, 0, 0, 0};
+            SDL_Rect one{p.x, p.y, 1, 1};
+            if (SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, px, 4) != 0 || px[0] != 1 || px[1] != 2 || px[2] != 3)
+                kept = false;
+        }
+        keepsFrame_ = kept;
+    }
+
     void endFrame() override {
         // Targets left pushed by mistake are dropped so the next frame starts clean.
         while (stack_.size() > 1) popTarget();
@@ -197,9 +258,211 @@ public:
         // opaque picture drawn at full opacity covers what is below: blending it would only cost
         // a read of every pixel it covers.
         if (mode == SDL_BLENDMODE_BLEND && texture && texture->opaque && minAlpha == 255) mode = SDL_BLENDMODE_NONE;
+        // A picture drawn texel for pixel (a background the size of the window) samples every
+        // texel at its centre, where the smooth filter gives the texel itself: the plain lookup
+        // gives the same pixels for less work.
+        if (texture) useScaleMode(*texture, vertexCount == 4 && indexCount == 6 && texelForPixel(*texture, &geo_[0])
+                                                ? SDL_ScaleModeNearest
+                                                : SDL_ScaleModeLinear);
+        if (texture && texture->shape && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) &&
+            drawShaped(tex, *texture, mode, indices, vertexCount, indexCount))
+            return;
         setBlend(tex, mode);
         SDL_RenderGeometryRaw(core_->renderer, tex, &geo_[0].x, sizeof(GeoVertex), &geo_[0].color, sizeof(GeoVertex),
                               &geo_[0].u, sizeof(GeoVertex), vertexCount, indices, indexCount, 2);
+    }
+
+    // A software GL pays for every pixel a draw covers, transparent or not. Each quad of the batch
+    // that shows a rectangle of a picture with a known shape (Texture::shape) is drawn as the parts
+    // of that rectangle where the picture shows; with the alpha blend (or the additive one), the
+    // parts left out are fully transparent and would not change a pixel. A lone quad's opaque
+    // parts go without blending. False when the batch is not of that kind: it is drawn whole.
+    bool drawShaped(SDL_Texture* tex, const Texture& texture, SDL_BlendMode mode, const uint16_t* indices,
+                    int vertexCount, int indexCount) {
+        const int quads = vertexCount / 4;
+        if (vertexCount % 4 != 0 || indexCount != quads * 6) return false;
+        for (int i = 0; i < indexCount; ++i)
+            if (indices[i] / 4 != i / 6) return false;
+        shapedBlend_.clear();
+        shapedBlendIdx_.clear();
+        shapedSolid_.clear();
+        shapedSolidIdx_.clear();
+        // Opaque parts can go unblended only when nothing else of the batch may lie under them.
+        const bool splitOpaque = quads == 1 && mode == SDL_BLENDMODE_BLEND;
+        uint16_t local[6];
+        for (int q = 0; q < quads; ++q) {
+            for (int k = 0; k < 6; ++k) local[k] = uint16_t(indices[q * 6 + k] - q * 4);
+            const GeoVertex* corners = &geo_[size_t(q) * 4];
+            if (!addShapedQuad(texture, corners, local, splitOpaque)) {
+                int base = int(shapedBlend_.size());
+                shapedBlend_.insert(shapedBlend_.end(), corners, corners + 4);
+                for (uint16_t i : local) shapedBlendIdx_.push_back(base + i);
+            }
+        }
+        if (!shapedBlendIdx_.empty()) {
+            setBlend(tex, mode);
+            SDL_RenderGeometryRaw(core_->renderer, tex, &shapedBlend_[0].x, sizeof(GeoVertex), &shapedBlend_[0].color,
+                                  sizeof(GeoVertex), &shapedBlend_[0].u, sizeof(GeoVertex), int(shapedBlend_.size()),
+                                  shapedBlendIdx_.data(), int(shapedBlendIdx_.size()), 4);
+        }
+        if (!shapedSolidIdx_.empty()) {
+            setBlend(tex, SDL_BLENDMODE_NONE);
+            SDL_RenderGeometryRaw(core_->renderer, tex, &shapedSolid_[0].x, sizeof(GeoVertex), &shapedSolid_[0].color,
+                                  sizeof(GeoVertex), &shapedSolid_[0].u, sizeof(GeoVertex), int(shapedSolid_.size()),
+                                  shapedSolidIdx_.data(), int(shapedSolidIdx_.size()), 4);
+        }
+        return true;
+    }
+
+    // One quad as the parts of its picture rectangle where the picture shows. False when the quad
+    // does not show a rectangle of the picture as a parallelogram in one colour (a mesh, a skewed
+    // or tinted-per-corner quad): the caller draws it whole.
+    bool addShapedQuad(const Texture& texture, const GeoVertex* v, const uint16_t* idx, bool splitOpaque) {
+        for (int i = 1; i < 4; ++i)
+            if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+        int used = 0;
+        for (int i = 0; i < 6; ++i) used |= 1 << idx[i];
+        if (used != 0xF) return false;
+        QuadMap m;
+        if (!mapQuad(v, m)) return false;
+        const float u0 = m.u0, u1 = m.u1, v0 = m.v0, v1 = m.v1;
+        // The whole picture only, whose edges are transparent (a part of an atlas page or of a
+        // nine-slice picture is drawn whole).
+        if (u0 != 0 || u1 != 1 || v0 != 0 || v1 != 1) return false;
+        const int* corner = m.corner;
+        const GeoVertex &A = v[corner[0]], &B = v[corner[1]], &C = v[corner[2]], &D = v[corner[3]];
+        const float ex = B.x - A.x, ey = B.y - A.y, fx = C.x - A.x, fy = C.y - A.y;
+        const float area = std::fabs(ex * fy - ey * fx);
+        if (!(area > 1.0f) || !std::isfinite(area)) return false;
+        // A parallelogram (the mapping from the picture is affine), covered once by the two triangles.
+        if (std::fabs(D.x - (A.x + ex + fx)) > 0.05f || std::fabs(D.y - (A.y + ey + fy)) > 0.05f) return false;
+        auto tri = [&](int a, int b, int c) {
+            return std::fabs((v[b].x - v[a].x) * (v[c].y - v[a].y) - (v[c].x - v[a].x) * (v[b].y - v[a].y));
+        };
+        // (each triangle's cross product is the parallelogram's area when it is one half of it)
+        if (std::fabs(tri(idx[0], idx[1], idx[2]) - area) > 0.01f * area ||
+            std::fabs(tri(idx[3], idx[4], idx[5]) - area) > 0.01f * area)
+            return false;
+
+        // The quad's picture rectangle in texels, and the shown runs of each row of tiles in it.
+        // Neighbouring rows meet on a line through the ends of both rows' runs: each run's top
+        // and bottom edges pass through every such end (a strip of triangles between them), so
+        // neighbouring parts share every edge exactly and no pixel falls between them.
+        const float W = float(texture.width), H = float(texture.height);
+        const float s0 = u0 * W, s1 = u1 * W, t0 = v0 * H, t1 = v1 * H;
+        const SDL_Color c = v[0].color;
+        // Edges on the quad's own edges keep its exact coordinates.
+        auto uOf = [&](float x) { return x <= s0 ? u0 : x >= s1 ? u1 : x / W; };
+        auto vOf = [&](float y) { return y <= t0 ? v0 : y >= t1 ? v1 : y / H; };
+        auto at = [&](float x, float y) {
+            float u = uOf(x), w = vOf(y);
+            float a = (u - u0) / (u1 - u0), b = (w - v0) / (v1 - v0);
+            return GeoVertex{A.x + a * ex + b * fx, A.y + a * ey + b * fy, c, u, w};
+        };
+        const bool solidOk = splitOpaque && c.a == 255;
+        const std::vector<ShapeRow>& rows = texture.shape->rows;
+        // The run ends of a row inside the quad, cut to it.
+        auto ends = [&](const ShapeRow& row, std::vector<float>& out) {
+            for (const ShapeRun& r : row.runs) {
+                float a = std::max(float(r.x0), s0), b = std::min(float(r.x1), s1);
+                if (b > a) {
+                    out.push_back(a);
+                    out.push_back(b);
+                }
+            }
+        };
+        auto inQuad = [&](const ShapeRow& row) { return float(row.y1) > t0 && float(row.y0) < t1; };
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const ShapeRow& row = rows[k];
+            if (!inQuad(row)) continue;
+            const float y0 = std::max(float(row.y0), t0), y1 = std::min(float(row.y1), t1);
+            top_.clear();
+            bottom_.clear();
+            ends(row, top_);
+            bottom_ = top_;
+            if (k > 0 && rows[k - 1].y1 == row.y0 && inQuad(rows[k - 1]) && float(row.y0) > t0) ends(rows[k - 1], top_);
+            if (k + 1 < rows.size() && rows[k + 1].y0 == row.y1 && inQuad(rows[k + 1]) && float(row.y1) < t1)
+                ends(rows[k + 1], bottom_);
+            std::sort(top_.begin(), top_.end());
+            top_.erase(std::unique(top_.begin(), top_.end()), top_.end());
+            std::sort(bottom_.begin(), bottom_.end());
+            bottom_.erase(std::unique(bottom_.begin(), bottom_.end()), bottom_.end());
+            for (const ShapeRun& r : row.runs) {
+                const float a = std::max(float(r.x0), s0), b = std::min(float(r.x1), s1);
+                if (!(b > a)) continue;
+                const bool solid = solidOk && r.opaque;
+                std::vector<GeoVertex>& out = solid ? shapedSolid_ : shapedBlend_;
+                std::vector<int>& outIdx = solid ? shapedSolidIdx_ : shapedBlendIdx_;
+                const int base = int(out.size());
+                auto first = [](const std::vector<float>& xs, float x) { return int(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin()); };
+                const int ti0 = first(top_, a), ti1 = first(top_, b), bi0 = first(bottom_, a), bi1 = first(bottom_, b);
+                for (int i = ti0; i <= ti1; ++i) out.push_back(at(top_[size_t(i)], y0));
+                const int bottomBase = base + (ti1 - ti0 + 1);
+                for (int i = bi0; i <= bi1; ++i) out.push_back(at(bottom_[size_t(i)], y1));
+                // A strip between the two edges, always stepping along the one whose next point is nearer.
+                int i = ti0, j = bi0;
+                while (i < ti1 || j < bi1) {
+                    if (j == bi1 || (i < ti1 && top_[size_t(i + 1)] <= bottom_[size_t(j + 1)])) {
+                        outIdx.insert(outIdx.end(), {base + i - ti0, base + i + 1 - ti0, bottomBase + j - bi0});
+                        ++i;
+                    } else {
+                        outIdx.insert(outIdx.end(), {base + i - ti0, bottomBase + j + 1 - bi0, bottomBase + j - bi0});
+                        ++j;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // The picture rectangle a quad of four corners shows, and which corner shows each of the
+    // rectangle's corners: (u0, v0), (u1, v0), (u0, v1), (u1, v1). False when the corners do not
+    // show the four corners of one rectangle.
+    struct QuadMap {
+        float u0, u1, v0, v1;
+        int corner[4];
+    };
+    static bool mapQuad(const GeoVertex* v, QuadMap& m) {
+        m.u0 = m.u1 = v[0].u;
+        m.v0 = m.v1 = v[0].v;
+        for (int i = 1; i < 4; ++i) {
+            m.u0 = std::min(m.u0, v[i].u); m.u1 = std::max(m.u1, v[i].u);
+            m.v0 = std::min(m.v0, v[i].v); m.v1 = std::max(m.v1, v[i].v);
+        }
+        if (!(m.u1 > m.u0) || !(m.v1 > m.v0)) return false;
+        constexpr float eps = 1e-5f;
+        for (int& c : m.corner) c = -1;
+        for (int i = 0; i < 4; ++i) {
+            bool left = std::fabs(v[i].u - m.u0) <= eps, right = std::fabs(v[i].u - m.u1) <= eps;
+            bool top = std::fabs(v[i].v - m.v0) <= eps, bottom = std::fabs(v[i].v - m.v1) <= eps;
+            if (left == right || top == bottom) return false;
+            int k = (left ? 0 : 1) + (top ? 0 : 2);
+            if (m.corner[k] >= 0) return false;
+            m.corner[k] = i;
+        }
+        return true;
+    }
+
+    // True when the quad shows its picture rectangle texel for pixel: not scaled, turned or
+    // skewed (mirrored is fine), its corners on whole pixels.
+    static bool texelForPixel(const Texture& texture, const GeoVertex* v) {
+        QuadMap m;
+        if (!mapQuad(v, m)) return false;
+        const GeoVertex &A = v[m.corner[0]], &B = v[m.corner[1]], &C = v[m.corner[2]], &D = v[m.corner[3]];
+        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        const float w = (m.u1 - m.u0) * float(texture.width), h = (m.v1 - m.v0) * float(texture.height);
+        return near(A.x, std::round(A.x)) && near(A.y, std::round(A.y)) && near(std::fabs(B.x - A.x), w) &&
+               near(B.y, A.y) && near(C.x, A.x) && near(std::fabs(C.y - A.y), h) && near(D.x, B.x) && near(D.y, C.y);
+    }
+
+    // Sets the filter a picture samples with. SDL applies the change at once, not in the order of
+    // the queued drawing, so what was queued with the other filter is drawn first.
+    void useScaleMode(const Texture& texture, SDL_ScaleMode mode) {
+        auto* t = static_cast<SdlTex*>(texture.handle.get());
+        if (!t || t->scale == mode) return;
+        SDL_RenderFlush(core_->renderer);
+        SDL_SetTextureScaleMode(t->tex, mode);
+        t->scale = mode;
     }
 
     void setBlend(SDL_Texture* tex, SDL_BlendMode mode) {
@@ -250,7 +513,7 @@ public:
     // Cuts the triangles of geo_ to the clip in force (or the target), into clipped_ and
     // clippedIdx_. False when nothing is left.
     bool clipTriangles(const FrameState& st, const uint16_t* idx, int count) {
-        const SDL_Rect& c = st.clips.empty() ? st.area : st.clips.back();
+        const SDL_Rect& c = st.clips.empty() ? st.base() : st.clips.back();
         float x0 = float(c.x), y0 = float(c.y), x1 = float(c.x + c.w), y1 = float(c.y + c.h);
         clipped_.clear();
         clippedIdx_.clear();
@@ -343,7 +606,7 @@ public:
         int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
         int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
         SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        SDL_Rect bounds = st->clips.empty() ? st->area : st->clips.back();
+        SDL_Rect bounds = st->clips.empty() ? st->base() : st->clips.back();
         SDL_Rect out{0, 0, 0, 0};
         if (!SDL_IntersectRect(&r, &bounds, &out)) out = SDL_Rect{0, 0, 0, 0};
         st->clips.push_back(out);
@@ -527,12 +790,13 @@ private:
     }
 
     void applyClip(FrameState& st) {
-        if (st.clips.empty() && st.area.x == 0 && st.area.y == 0 && st.area.w == st.width && st.area.h == st.height) {
+        const SDL_Rect& b = st.base();
+        if (st.clips.empty() && b.x == 0 && b.y == 0 && b.w == st.width && b.h == st.height) {
             st.clipEmpty = false;
             SDL_RenderSetClipRect(core_->renderer, nullptr);
             return;
         }
-        const SDL_Rect& r = st.clips.empty() ? st.area : st.clips.back();
+        const SDL_Rect& r = st.clips.empty() ? b : st.clips.back();
         // SDL turns clipping off for an empty rectangle, so an empty clip skips drawing instead.
         st.clipEmpty = r.w <= 0 || r.h <= 0;
         if (!st.clipEmpty) SDL_RenderSetClipRect(core_->renderer, &r);
@@ -665,7 +929,11 @@ private:
     std::vector<GeoVertex> clipped_;
     std::vector<int> clippedIdx_;
     std::vector<GeoVertex> poly_, next_;
+    std::vector<GeoVertex> shapedBlend_, shapedSolid_;
+    std::vector<float> top_, bottom_;
+    std::vector<int> shapedBlendIdx_, shapedSolidIdx_;
     bool inFrame_ = false;
+    bool keepsFrame_ = false;
 };
 
 }  // namespace
@@ -684,7 +952,9 @@ std::unique_ptr<Renderer> makeSdlWindowRenderer(SDL_Window* window, bool preferS
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
     auto out = std::make_unique<SdlRenderer>(core, window, w, h);
-    ENG_LOGI("render", "drawing with SDL's %s renderer at %d x %d pixels", out->name().c_str(), w, h);
+    out->probeKeepsFrame();
+    ENG_LOGI("render", "drawing with SDL's %s renderer at %d x %d pixels%s", out->name().c_str(), w, h,
+             out->keepsFrame() ? "; the window keeps its pixels between frames" : "");
     return out;
 }
 
