@@ -195,6 +195,11 @@ public:
     // presented and the second must still be there. They are nearly black, like the first frame.
     void probeKeepsFrame() {
         if (!window_) return;
+#ifdef __EMSCRIPTEN__
+        // A page's canvas is cleared when the browser shows it, after the frame's code has
+        // returned: within one call, as here, it would seem to keep its pixels.
+        return;
+#endif
         SDL_Renderer* r = core_->renderer;
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
