@@ -95,6 +95,7 @@ protected:
     }
     // The design grid of 320 x 240 fills a window twice its size.
     static constexpr int kWidth = 640, kHeight = 480;
+    void partialFramesMatchWholeOnes();
     void TearDown() override {
         if (Engine::exists()) Engine::shutdown();
         if (window_) SDL_DestroyWindow(window_);
@@ -127,8 +128,9 @@ protected:
     bool video_ = false;
 };
 
-TEST_F(WindowRedraw, FramesThatRedrawOnlyWhatChangedShowWhatWholeFramesShow) {
-    if (!renderer().keepsFrame()) GTEST_SKIP() << "this display's windows do not keep their pixels between frames";
+// A scene where many kinds of change happen, frame after frame; each frame the window shows after
+// redrawing what changed must be the frame drawn whole.
+void WindowRedraw::partialFramesMatchWholeOnes() {
     auto scene = Scene::create();
     auto background = Sprite::create();
     background->setTexture(texture(noise(320, 240, 1, false), true));
@@ -202,6 +204,23 @@ TEST_F(WindowRedraw, FramesThatRedrawOnlyWhatChangedShowWhatWholeFramesShow) {
         ASSERT_EQ(difference(shown, whole).most, 0) << "frame " << frame << " (redrew " << area * 100 << " % of the screen)";
     }
     EXPECT_GT(partial, 20) << "frames redrawing only what changed were not tried";
+}
+
+TEST_F(WindowRedraw, FramesThatRedrawOnlyWhatChangedShowWhatWholeFramesShow) {
+    if (!renderer().keepsFrame()) GTEST_SKIP() << "this display's windows do not keep their pixels between frames";
+    partialFramesMatchWholeOnes();
+}
+
+TEST_F(WindowRedraw, ThePartsRedrawnInAWiderWindowStayInsideThePicture) {
+    if (!renderer().keepsFrame()) GTEST_SKIP() << "this display's windows do not keep their pixels between frames";
+    // Made wider after the game laid itself out: the picture keeps its shape, with bars beside it.
+    SDL_SetWindowSize(window_, kWidth + 160, kHeight);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    if (w != kWidth + 160) GTEST_SKIP() << "the window could not be resized";
+    director().setFrameSize(Size(float(w), float(h)));
+    ASSERT_EQ(director().getPictureRect().origin.x, 80);
+    partialFramesMatchWholeOnes();
 }
 
 TEST_F(WindowRedraw, APictureDrawnOnlyWhereItShowsGivesThePixelsOfTheWholePicture) {

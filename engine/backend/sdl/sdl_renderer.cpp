@@ -100,6 +100,9 @@ public:
             ENG_LOGW("render", "ignoring a window size of %d x %d pixels", v.pixelWidth, v.pixelHeight);
             return;
         }
+        // A window of a new size gets new buffers, which the driver may make only a frame or two
+        // later: until some whole frames have been shown in it, none is taken to keep its pixels.
+        if (v.pixelWidth != pixelW_ || v.pixelHeight != pixelH_) wholeFramesInThisSize_ = 0;
         pixelW_ = v.pixelWidth;
         pixelH_ = v.pixelHeight;
         if (v.design.width > 0 && v.design.height > 0 && std::isfinite(v.design.width) && std::isfinite(v.design.height))
@@ -153,13 +156,14 @@ public:
     }
 
     void beginFrame(Color4B clear) override {
+        if (wholeFramesInThisSize_ < kWholeFramesAfterResize) ++wholeFramesInThisSize_;
         stack_.clear();
         stack_.push_back(screenState());
         startDrawing(stack_.back(), clear);
         inFrame_ = true;
     }
 
-    bool keepsFrame() const override { return keepsFrame_; }
+    bool keepsFrame() const override { return keepsFrame_ && wholeFramesInThisSize_ >= kWholeFramesAfterResize; }
 
     AffineTransform screenTransform() const override {
         // As toPixel maps the screen: the design grid over the picture rectangle.
@@ -939,6 +943,8 @@ private:
     std::vector<int> shapedBlendIdx_, shapedSolidIdx_;
     bool inFrame_ = false;
     bool keepsFrame_ = false;
+    static constexpr int kWholeFramesAfterResize = 10;
+    int wholeFramesInThisSize_ = kWholeFramesAfterResize;
 };
 
 }  // namespace
