@@ -14,8 +14,8 @@ constexpr std::chrono::nanoseconds kFrame{16'666'667};
 constexpr std::chrono::milliseconds kFarBehind{250};
 }  // namespace
 
-FrameLoop::FrameLoop(eng::Engine& engine, Settings settings)
-    : engine_(engine), settings_(std::move(settings)), next_(std::chrono::steady_clock::now()) {
+FrameLoop::FrameLoop(eng::Engine& engine, Settings settings) : engine_(engine), settings_(std::move(settings)) {
+    next_ = now();
     std::stable_sort(settings_.screenshots.begin(), settings_.screenshots.end(),
                      [](const TimedScreenshot& a, const TimedScreenshot& b) { return a.frame < b.frame; });
     // Headless, pixels are drawn only for the frames whose pictures are saved.
@@ -24,6 +24,10 @@ FrameLoop::FrameLoop(eng::Engine& engine, Settings settings)
     engine_.director().setHoldSlowMotion(settings_.window && !settings_.wholeFrames);
     // Pictures of the frame before the first one (time 0).
     saveScreenshots(0);
+}
+
+std::chrono::steady_clock::time_point FrameLoop::now() const {
+    return settings_.now ? settings_.now() : std::chrono::steady_clock::now();
 }
 
 bool FrameLoop::over() const {
@@ -36,15 +40,16 @@ bool FrameLoop::step() {
     if (settings_.stats) settings_.stats->begin();
     ++frame_;
     bool shot = nextShot_ < settings_.screenshots.size() && settings_.screenshots[nextShot_].frame == frame_;
-    // A frame whose picture is saved is drawn once, by the capture.
-    if (shot) director.setRenderEveryFrame(false);
+    // A frame whose picture is saved is drawn once, by the capture; a frame run to catch up
+    // with the clock is not drawn at all.
+    director.setRenderEveryFrame(settings_.window && !shot && !catchingUp_);
     director.tick(1.0f / 60.0f);
     bool drawn = director.lastFrameDrawn();
     if (shot) {
         saveScreenshots(frame_);
-        director.setRenderEveryFrame(settings_.window);
         drawn = true;
     }
+    drawnFrames_ += drawn;
     if (settings_.stats) settings_.stats->end(director, drawn);
     return true;
 }
@@ -69,14 +74,23 @@ void FrameLoop::saveScreenshots(long long frame) {
 void FrameLoop::waitForNextFrame() {
     using std::chrono::steady_clock;
     next_ += kFrame;
-    steady_clock::time_point now = steady_clock::now();
-    if (now > next_ + kFarBehind) {
-        next_ = now;
+    const steady_clock::time_point t = now();
+    catchingUp_ = false;
+    if (t > next_ + kFarBehind) {
+        next_ = t;
+        return;
+    }
+    // A whole frame late: the next frame was due a frame ago already.
+    if (t >= next_ + kFrame) {
+        catchingUp_ = true;
         return;
     }
     // Sleeps to the deadline (no busy waiting): a frame that starts a little late does not move
     // the next one, so the rate stays at 60 a second.
-    if (now < next_) std::this_thread::sleep_until(next_);
+    if (t < next_) {
+        if (settings_.sleepUntil) settings_.sleepUntil(next_);
+        else std::this_thread::sleep_until(next_);
+    }
 }
 
 }  // namespace lumirrow

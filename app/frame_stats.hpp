@@ -8,7 +8,7 @@
 // next frame's start (the pacing sleep included) and `pcpu` the CPU time of the whole process
 // (every thread: the GL driver's too) over that interval; milliseconds. `drawn` is false for a
 // frame that showed nothing new and was neither drawn nor presented (or, in slow motion, was
-// held one frame longer); `area` the share of the screen it redrew (1 for a whole frame).
+// held one frame longer, or ran undrawn to catch up with the clock: see FrameLoop); `area` the share of the screen it redrew (1 for a whole frame).
 //
 // At the end, one summary line per scene (in the order they first showed):
 //   {"summary":"scene","scene":"Main_Screen","frames":600,"drawn":240,"worst":9.1,"p99":7.2,"median":2.0,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/app_events.hpp"
 #include "app/dev_scene.hpp"
 #include "app/frame_loop.hpp"
 #include "app/frame_stats.hpp"
@@ -83,63 +84,6 @@ bool parseWindowSize(const std::string& s, int& w, int& h) {
         return false;
     }
 }
-
-// The engine's event source: live window events (when there is a window), the events of a
-// replayed game at their frames, and the recording of everything that reaches the game.
-class AppEventSource final : public eng::EventSource {
-public:
-    AppEventSource(std::unique_ptr<eng::EventSource> live, Recording replay, std::ofstream* record)
-        : live_(std::move(live)), replay_(std::move(replay)), record_(record) {}
-
-    void poll(std::vector<eng::InputEvent>& out) override {
-        using T = eng::InputEvent::Type;
-        eng::Director& d = eng::director();
-        double now = d.getTotalTime();
-        size_t first = out.size();
-        if (live_) {
-            buffer_.clear();
-            live_->poll(buffer_);
-            for (auto& e : buffer_) {
-                // While a recording plays, the window's own input would change the game.
-                if (!replayDone() && e.type != T::Quit && e.type != T::Resize && e.type != T::Expose) continue;
-                out.push_back(std::move(e));
-            }
-        }
-        // An event is due in the frame whose time is nearest to it.
-        while (next_ < replay_.events.size() && replay_.events[next_].t <= now + 0.5 / 60.0) {
-            const RecordedEvent& r = replay_.events[next_++];
-            eng::InputEvent e;
-            e.type = r.type;
-            e.touchId = r.touchId;
-            e.text = r.text;
-            e.pixel = d.convertToUI(r.design);
-            out.push_back(std::move(e));
-        }
-        if (record_) {
-            for (size_t i = first; i < out.size(); ++i) {
-                const eng::InputEvent& e = out[i];
-                RecordedEvent r;
-                r.t = now;
-                r.type = e.type;
-                r.touchId = e.touchId;
-                r.text = e.text;
-                r.design = d.convertToGL(e.pixel);
-                std::string line = formatRecordedEvent(r);
-                if (!line.empty()) *record_ << line << '\n';
-            }
-            record_->flush();
-        }
-    }
-
-    bool replayDone() const { return next_ >= replay_.events.size(); }
-
-private:
-    std::unique_ptr<eng::EventSource> live_;
-    Recording replay_;
-    size_t next_ = 0;
-    std::ofstream* record_;
-    std::vector<eng::InputEvent> buffer_;
-};
 
 #if __has_include("window_icon.inc")
 // The program icon (packaging/icon.py, 64 px PNG), for the window's title bar and task switcher.
@@ -528,7 +472,8 @@ int GameRun::start(const AppOptions& o, std::ostream& err) {
     std::unique_ptr<eng::EventSource> live;
     if (auto code = openDisplay(o, s.sdl, cfg, live, err)) return *code;
     cfg.events = std::make_unique<AppEventSource>(std::move(live), s.replay,
-                                                  s.out.record.is_open() ? &s.out.record : nullptr);
+                                                  s.out.record.is_open() ? &s.out.record : nullptr,
+                                                  o.seconds.has_value());
 
     if (s.seed) eng::setRandomSource(eng::seededRandomSource(*s.seed));
     eng::Engine& engine = eng::Engine::boot(std::move(cfg));

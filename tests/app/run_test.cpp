@@ -371,9 +371,16 @@ TEST_F(Program, ARealWindowShowsWhatTheHeadlessBackendRenders) {
     std::string display = testDisplay();
     if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
     std::string common = "--dev-scene render-test --seconds 2.5 --log-level warn --data-dir '" + path("data") + "'";
+    const std::string env = "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ";
+    // While it runs, another window opens on the display and takes the focus for a while: the
+    // timed run must play on, as it does without a window (it did pause, and showed an earlier
+    // frame than the headless run).
+    const std::string other = env + "'" LUMIRROW_BIN "' --dev-scene render-test --seconds 0.8 --mute --log-level off "
+                              "--data-dir '" + path("other") + "' >/dev/null 2>&1";
     auto start = std::chrono::steady_clock::now();
-    auto win = runProcess("DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
-                          common + " --screenshot '" + path("window.png") + "'");
+    auto win = harness::runCommand(env + "'" LUMIRROW_BIN "' " + common + " --screenshot '" + path("window.png") +
+                                   "' & pid=$!; (timeout 20 xdotool search --sync --onlyvisible --pid $pid || sleep 1)"
+                                   " >/dev/null 2>&1; " + other + "; wait $pid");
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (win.code == lumirrow::kExitNoDisplay) GTEST_SKIP() << "the X display cannot be opened: " << win.out;
     ASSERT_EQ(win.code, 0) << win.out;
