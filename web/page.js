@@ -14,6 +14,7 @@
   var startButton = document.getElementById('start');
   var problem = document.getElementById('problem');
   var canvas = document.getElementById('canvas');
+  var typing = document.getElementById('typing');
 
   var manifest = null;
   var requested = {};   // data file name -> true once its loader is on the page
@@ -98,6 +99,75 @@
     startButton.focus();
   }
 
+  // The typing field: while a box of the game edits, it has the focus (so the device's on-screen
+  // keyboard opens) and holds the box's text. Each change to it goes to the game as backspaces
+  // from where the two texts part and the new text after that (this covers keyboards that
+  // compose a word and rewrite it, corrections, pastes); the game's own Enter and Escape keys
+  // pass through. The game reports the box's text back (web/main.cpp), and the field follows it
+  // where the box refused something (too long, a control character).
+  var typed = null;      // the box's text as the field last gave it to the game; null: no box edits
+  var composing = false;
+  var blurring = false;  // the page itself takes the focus away
+  function toGame() {
+    if (typed === null || typing.value === typed) return;
+    var now = Array.from(typing.value), before = Array.from(typed);
+    var same = 0;
+    while (same < now.length && same < before.length && now[same] === before[same]) same++;
+    typed = typing.value;
+    Module.ccall('lumirrow_web_type', null, ['string', 'number'], [now.slice(same).join(''), before.length - same]);
+  }
+  function showText(text) {
+    typing.value = typed = text;
+    typing.setSelectionRange(text.length, text.length);
+  }
+  function editing(on, text, mode, enterKey) {
+    if (!on) {
+      if (typed === null) return;
+      typed = null;
+      if (document.activeElement === typing) {
+        blurring = true;
+        typing.blur();
+        blurring = false;
+        canvas.focus();
+      }
+      return;
+    }
+    if (typed === null) {
+      typing.setAttribute('inputmode', mode);
+      typing.setAttribute('enterkeyhint', enterKey);
+      showText(text);
+      typing.focus();
+    } else if (text !== typed && !composing) {
+      showText(text);
+    }
+  }
+  typing.addEventListener('input', toGame);
+  typing.addEventListener('compositionstart', function() { composing = true; });
+  typing.addEventListener('compositionend', function() { composing = false; toGame(); });
+  typing.addEventListener('keydown', function(e) {
+    // Enter is the game's (it ends a one-line box or starts a line); the field never takes it.
+    if (e.key === 'Enter') { e.preventDefault(); return; }
+    // Keys that edit the field reach the game through its text only, never twice.
+    if (e.key.length === 1 || e.key === 'Backspace' || e.key === 'Delete' || e.key === 'Unidentified' ||
+        e.key === 'Process' || e.isComposing) e.stopPropagation();
+  });
+  typing.addEventListener('keypress', function(e) { e.stopPropagation(); });
+  // The keyboard put away (the field lost the focus to nothing else of the page's): the box stops
+  // editing. Leaving the tab or the window keeps it (the focus comes back with it).
+  typing.addEventListener('blur', function() {
+    if (blurring || typed === null) return;
+    setTimeout(function() {
+      if (typed === null || document.activeElement === typing || !document.hasFocus()) return;
+      Module.ccall('lumirrow_web_stop_editing', null, [], []);
+    }, 0);
+  });
+  // While a box edits, a press on the game keeps the focus in the field (a tap on the box must
+  // not put the keyboard away); a browser that opens a keyboard only inside a tap gets it here.
+  canvas.addEventListener('mousedown', function(e) { if (typed !== null) e.preventDefault(); });
+  canvas.addEventListener('touchend', function() {
+    if (typed !== null && document.activeElement !== typing) typing.focus();
+  });
+
   var started = false;
   function start(event) {
     if (started || html.dataset.lumirrow !== 'ready') return;
@@ -131,6 +201,7 @@
     lumirrowPage: {
       language: fetchLanguage,
       persisted: function(ok) { if (ok) html.dataset.lumirrowSaved = String(++saved); },
+      editing: editing,
     },
     lumirrowEnded: function(code) { setState(code === 0 ? 'ended' : 'failed'); },
   };

@@ -93,12 +93,27 @@ def main():
         page.wait_game_time(players["t"] + 6.0)  # the screen takes touches once its prompt plays
         saved_before = int(page.js("return document.documentElement.dataset.lumirrowSaved || 0"))
         page.click(291, 213)  # the first name box
-        page.wait_game_time(page.game_time() + 0.5)
-        page.type_text(NAME)
+        # The box's editing gives the page's typing field the focus (a tablet's keyboard opens).
+        page.wait("the typing field focused", lambda: page.js("return document.activeElement.id") == "typing", 10)
+        check(True, "the name box's editing focused the page's typing field")
+        # Typed through the field as a keyboard (key events) and as an on-screen keyboard does
+        # (text without keys, CDP's Input.insertText), with a correction; each letter exactly once.
+        typed = [("keys", NAME[:2]), ("insert", NAME[2] + "x"), ("keys", Keys.BACKSPACE), ("insert", NAME[3:])]
+        for how, text in typed:
+            if how == "keys":
+                page.type_text(text)
+            else:
+                page.d.execute_cdp_cmd("Input.insertText", {"text": text})
+            page.wait_game_time(page.game_time() + 0.2)
+        check(page.js("return document.getElementById('typing').value") == NAME,
+              "the typing field holds the name")
         page.type_text(Keys.ENTER)
         page.wait("the name in the store", lambda: any(
             e["kind"] == "store" and e.get("value") == NAME for e in page.events))
-        check(True, "the typed name reached the store")
+        stored = [e["value"] for e in page.events if e["kind"] == "store" and isinstance(e.get("value"), str)]
+        check(True, "the typed name reached the store (%s)" % stored[-1])
+        page.wait("the typing field let go", lambda: page.js("return document.activeElement.id") != "typing", 10)
+        check(True, "the editing ended and the typing field gave the focus back")
         page.wait("the store kept in the browser", lambda: int(
             page.js("return document.documentElement.dataset.lumirrowSaved || 0")) > saved_before, 20)
         check(True, "the store's flush was copied into the browser's storage")
