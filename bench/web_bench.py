@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Figures of the browser build (build-web/, ./scripts/web-build) in a headless Chromium.
 
-    bench/web_bench.py [--site build-web] [--runs 3] [--seconds 10]
+    bench/web_bench.py [--site build-web] [--runs 3] [--seconds 10] [--mbit 20]
 
 For each run (a fresh browser profile, so nothing comes from the browser's caches; the page served
 from 127.0.0.1, so the network costs nothing): the time from the page's start to its ready marker
 (the data files are in), from there (the start button tapped at once) to the main screen, and the
 main screen's frames from the game's own --frame-stats over --seconds after its entrance: the
 median and 95th percentile of the frame's work (`wall`, start to present) and of the time between
-frames. Also the download sizes (raw and gzip). Prints min / median over the runs.
+frames. Also the download sizes (raw and gzip). Prints min / median over the runs. --mbit limits
+the browser's network to that many megabits a second (20 ms latency; Chromium's own throttling,
+without compression: the figures of a server that does not gzip), as a school's connection might.
 """
 import argparse
 import gzip
@@ -48,10 +50,15 @@ def sizes(site):
     return rows
 
 
-def one_run(server, browser, driver, seconds):
+def one_run(server, browser, driver, seconds, mbit):
     profile = tempfile.mkdtemp(prefix="lumirrow-web-bench-")
     page = Page(browser, driver, profile)
     try:
+        if mbit:
+            page.d.execute_cdp_cmd("Network.enable", {})
+            page.d.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 20, "downloadThroughput": mbit * 1e6 / 8,
+                "uploadThroughput": mbit * 1e6 / 8})
         page.open(server.url + "?lang=en&seed=3&stats=1")
         page.wait("the ready marker", lambda: page.state() in ("ready", "failed"), 120)
         page.d.find_element(By.ID, "start").click()
@@ -92,6 +99,7 @@ def main():
     ap.add_argument("--site", default=os.path.join(ROOT, "build-web"))
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=10.0)
+    ap.add_argument("--mbit", type=float, default=0, help="network speed in Mbit/s (default: not limited)")
     args = ap.parse_args()
     browser, driver = chromium_paths()
     if not browser or not driver:
@@ -107,11 +115,12 @@ def main():
     runs = []
     try:
         for i in range(args.runs):
-            runs.append(one_run(server, browser, driver, args.seconds))
+            runs.append(one_run(server, browser, driver, args.seconds, args.mbit))
             print("run %d: %s" % (i + 1, json.dumps(runs[-1])), flush=True)
     finally:
         server.stop()
-    print("min / median of %d runs (headless Chromium, SwiftShader, 127.0.0.1):" % len(runs))
+    print("min / median of %d runs (headless Chromium, SwiftShader, 127.0.0.1%s):" % (
+        len(runs), ", %g Mbit/s" % args.mbit if args.mbit else ""))
     for key in runs[0]:
         values = [r[key] for r in runs]
         if isinstance(values[0], str):

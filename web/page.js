@@ -4,7 +4,7 @@
 // asks for them or, for the font, once the game runs.
 //
 // The page's state is on <html data-lumirrow>: loading, ready (the start button shows), running,
-// ended or failed. The game's event lines (scene changes, sounds, store writes: one JSON object a
+// ended or failed; <html data-lumirrow-offline="kept"> once the page is kept for use offline. The game's event lines (scene changes, sounds, store writes: one JSON object a
 // line) go to the console.
 (function() {
   'use strict';
@@ -97,6 +97,21 @@
     statusLine.textContent = 'Ready';
     setState('ready');
     startButton.focus();
+    keepForOffline();
+  }
+
+  // The worker that keeps the page for use without a network (sw.js), once the first screen's
+  // downloads are done (it does not compete with them). Browsers allow it on https and on the
+  // machine itself (127.0.0.1); elsewhere the page simply needs the network each time.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(function() {
+      return navigator.serviceWorker.ready;
+    }).then(function() {
+      html.dataset.lumirrowOffline = 'kept';
+    }).catch(function(e) {
+      console.warn('lumirrow: the page is not kept for use offline (' + e + ')');
+    });
   }
 
   // The typing field: while a box of the game edits, it has the focus (so the device's on-screen

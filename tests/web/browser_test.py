@@ -186,11 +186,21 @@ def main():
         check(presses and presses[-1][2] != "0" and presses[-2][2] == "0",
               "the tap reached the game as a finger, not as a mouse: %s" % " ".join(presses[-1]))
 
-        # 7. The name survives a reload of the page (the settings live in IndexedDB).
+        # 7. Without the server, the page loads again from the browser's copy (its worker and
+        # IndexedDB), and the name survives the reload (the settings live in IndexedDB).
+        page.wait("the page kept for use offline", lambda: page.js(
+            "return document.documentElement.dataset.lumirrowOffline === 'kept' && "
+            "!!navigator.serviceWorker.controller"), 30)
+        check(True, "the page is kept for use offline")
+        server.stop()
         page.open(url)
         page.wait("the ready marker after the reload", lambda: page.state() in ("ready", "failed"), 120)
+        check(page.state() == "ready", "the page loaded again with the server gone")
         store = page.js("return new TextDecoder().decode(Module.FS.readFile('/data/UserDefaults.plist'))")
         check(("<string>%s</string>" % NAME) in store, "the stored name is there after the page was loaded again")
+        page.d.find_element(By.ID, "start").click()
+        page.wait_scene("Main_Screen")
+        check(True, "the game runs offline up to its main screen")
     except Failure as e:
         print("FAILED: %s" % e)
         try:
