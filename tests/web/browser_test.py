@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_support import SKIP, W, H, Failure, Keys, By, Page, Server, check, chromium_paths, skip  # noqa: E402
+from browser_support import ActionChains, SKIP, W, H, Failure, Keys, By, Page, Server, check, chromium_paths, skip  # noqa: E402
 
 SEED = "7"
 NAME = "Anna"
@@ -96,6 +96,14 @@ def main():
         # The box's editing gives the page's typing field the focus (a tablet's keyboard opens).
         page.wait("the typing field focused", lambda: page.js("return document.activeElement.id") == "typing", 10)
         check(True, "the name box's editing focused the page's typing field")
+        # A box takes 10 letters: the field shows what the box kept, and emptying the field (all
+        # selected, then deleted) empties the box.
+        page.d.execute_cdp_cmd("Input.insertText", {"text": "Maximiliana"})
+        page.wait("the field cut to the box's 10 letters", lambda: page.js(
+            "return document.getElementById('typing').value") == "Maximilian", 5)
+        check(True, "the typing field shows what the box kept of a name too long for it")
+        ActionChains(page.d).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.BACKSPACE).perform()
+        page.wait_game_time(page.game_time() + 0.2)
         # Typed through the field as a keyboard (key events) and as an on-screen keyboard does
         # (text without keys, CDP's Input.insertText), with a correction; each letter exactly once.
         typed = [("keys", NAME[:2]), ("insert", NAME[2] + "x"), ("keys", Keys.BACKSPACE), ("insert", NAME[3:])]
@@ -105,8 +113,8 @@ def main():
             else:
                 page.d.execute_cdp_cmd("Input.insertText", {"text": text})
             page.wait_game_time(page.game_time() + 0.2)
-        check(page.js("return document.getElementById('typing').value") == NAME,
-              "the typing field holds the name")
+        field = page.js("return document.getElementById('typing').value")
+        check(field == NAME, "the typing field holds the name (%r)" % field)
         page.type_text(Keys.ENTER)
         page.wait("the name in the store", lambda: any(
             e["kind"] == "store" and e.get("value") == NAME for e in page.events))
