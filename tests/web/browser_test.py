@@ -115,6 +115,13 @@ def main():
             page.wait_game_time(page.game_time() + 0.2)
         field = page.js("return document.getElementById('typing').value")
         check(field == NAME, "the typing field holds the name (%r)" % field)
+        # A finger's tap on the box while it edits keeps the field's focus (a tablet's keyboard
+        # stays open) and the box's text.
+        page.click(291, 213, pointer="touch")
+        page.wait_game_time(page.game_time() + 0.5)
+        check(page.js("return document.activeElement.id") == "typing" and
+              page.js("return document.getElementById('typing').value") == NAME,
+              "a finger's tap on the editing box kept the typing field's focus and text")
         page.type_text(Keys.ENTER)
         page.wait("the name in the store", lambda: any(
             e["kind"] == "store" and e.get("value") == NAME for e in page.events))
