@@ -4,8 +4,9 @@
 // asks for them or, for the font, once the game runs.
 //
 // The page's state is on <html data-lumirrow>: loading, ready (the start button shows), running,
-// ended or failed; <html data-lumirrow-offline="kept"> once the page is kept for use offline. The game's event lines (scene changes, sounds, store writes: one JSON object a
-// line) go to the console.
+// ended or failed; <html data-lumirrow-offline="kept"> once the page is kept for use offline. The
+// game's event lines (scene changes, sounds, store writes: one JSON object a line) go to the
+// console.
 (function() {
   'use strict';
   var html = document.documentElement;
@@ -147,9 +148,10 @@
       }
       return;
     }
+    // (Another box may have taken over within one frame: its keyboard kind.)
+    typing.setAttribute('inputmode', mode);
+    typing.setAttribute('enterkeyhint', enterKey);
     if (typed === null) {
-      typing.setAttribute('inputmode', mode);
-      typing.setAttribute('enterkeyhint', enterKey);
       showText(text);
       typing.focus();
     } else if (text !== typed && !composing) {
