@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/log.hpp"
+#include "engine/memory.hpp"
 
 namespace eng {
 namespace {
@@ -39,6 +40,7 @@ Engine::Engine(EngineConfig& config)
       audioDevice_(config.audio ? std::move(config.audio) : makeSilentAudioDevice()),
       eventSource_(config.events ? std::move(config.events) : std::make_unique<QueuedEventSource>()),
       deviceLanguage_(config.deviceLanguage) {
+    tuneAllocator();  // the program did so already at its start; hosts that embed the engine get it here
     events_.setKept(config.eventsKept);
     resources_.setSearchPaths(config.resourcePaths);
     textures_ = std::make_unique<TextureCache>(resources_, *renderer_);
@@ -65,7 +67,12 @@ Engine::Engine(EngineConfig& config)
     TextureCache* textures = textures_.get();
     director_->setBeforeDrawHook([textures] { textures->uploadDecoded(kUploadBudgetMs); });
     director_->setTextureReadyHook([textures](const Texture& t) { textures->ensureReady(t); });
-    director_->setSceneReplacedHook([textures] { textures->dropUnused(); });
+    director_->setSceneReplacedHook([this, textures] {
+        textures->dropUnused();
+        releaseFreedMemory();
+        ENG_LOGD("textures", "after the scene change: %zu pictures (%.1f MB), %zu label texts (%.1f MB)", textures->size(),
+                 double(textures->bytes()) / (1 << 20), labelTextures_.size(), double(labelTextures_.bytes()) / (1 << 20));
+    });
     director_->setSceneListener([this](Scene& s) {
         GameEvent e;
         e.kind = "scene";

@@ -22,7 +22,7 @@ public:
     size_t bytes() const;
     size_t size() const { return cache_.size(); }
     void clear() { cache_.clear(); }
-    static constexpr size_t kDefaultBound = 8u << 20;
+    static constexpr size_t kDefaultBound = 4u << 20;
 
 private:
     struct Entry {

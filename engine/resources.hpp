@@ -87,7 +87,7 @@ public:
     size_t pendingCount() const;
 
     static constexpr int kPlaceholderSize = 64;
-    static constexpr size_t kDefaultBudget = 96u << 20;
+    static constexpr size_t kDefaultBudget = 32u << 20;
 
 private:
     struct Entry {

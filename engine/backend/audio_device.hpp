@@ -2,6 +2,7 @@
 // device only makes the sound.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ public:
     virtual void resumeAllEffects() = 0;
     virtual void setEffectsVolume(float volume) = 0;
     virtual bool isEffectPlaying(uint32_t id) const = 0;
+    // Bytes of decoded sounds the device keeps for the next play.
+    virtual size_t keptSoundBytes() const { return 0; }
 };
 
 // Plays nothing.

@@ -36,17 +36,23 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // Copies any surface into `out` as RGBA bytes, top row first.
 bool surfaceToImage(SDL_Surface* surface, Image& out) {
     // ABGR8888 is R, G, B, A in memory on little-endian machines; RGBA32 names that order everywhere.
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return false;
+    // A PNG with alpha decodes to that already: no converted copy then.
+    SurfacePtr converted;
+    SDL_Surface* rgba = surface;
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted.reset(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
+        if (!converted) return false;
+        rgba = converted.get();
+    }
     Image img;
     img.width = rgba->w;
     img.height = rgba->h;
     img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-    if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
+    if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
     for (int y = 0; y < img.height; ++y)
         std::memcpy(img.pixel(0, y), static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
                     static_cast<size_t>(img.width) * 4);
-    if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
+    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
     out = std::move(img);
     return true;
 }

@@ -150,6 +150,38 @@ TEST_F(MixerAudio, AMissingFileLogsOnceAndPlaysNothing) {
     EXPECT_FALSE(audio->isEffectPlaying(3));
 }
 
+TEST_F(MixerAudio, DecodedSoundsAreKeptWithinTheBoundTheLeastRecentlyPlayedLetGoFirst) {
+    // Each second of sound decodes to 44100 stereo 16-bit frames: 176400 bytes.
+    for (int i = 0; i < 7; ++i) writeWav(dir / ("voice" + std::to_string(i) + ".wav"), 1.0);
+    auto voice = [](int i) { return file(("voice" + std::to_string(i) + ".wav").c_str()); };
+    const size_t one = 176400, bound = 3 * one + one / 2;
+    audio = eng::makeMixerAudioDevice(bound);
+    uint32_t id = 1;
+    for (int i = 0; i < 3; ++i) {
+        audio->playEffect(id++, voice(i), false);
+        audio->stopAllEffects();
+    }
+    EXPECT_EQ(audio->keptSoundBytes(), 3 * one) << "within the bound, all are kept";
+    audio->playEffect(id++, voice(0), false);  // voice 0 is now the most recently played
+    audio->stopAllEffects();
+    audio->playEffect(id++, voice(3), false);
+    audio->stopAllEffects();
+    EXPECT_EQ(audio->keptSoundBytes(), 3 * one) << "one let go for the new one";
+    // Voice 1 was let go (least recently played), voice 0 stayed: playing it decodes nothing new.
+    audio->playEffect(id++, voice(0), false);
+    audio->stopAllEffects();
+    EXPECT_EQ(audio->keptSoundBytes(), 3 * one);
+    // Sounds that are playing are never let go, even past the bound.
+    for (int i = 0; i < 6; ++i) audio->playEffect(id++, voice(i), true);
+    EXPECT_EQ(audio->keptSoundBytes(), 6 * one);
+    for (uint32_t k = id - 6; k < id; ++k) EXPECT_TRUE(audio->isEffectPlaying(k));
+    audio->stopAllEffects();
+    audio->playEffect(id++, voice(6), false);
+    EXPECT_LE(audio->keptSoundBytes(), bound) << "back within the bound at the next new sound";
+    audio->stopAllEffects();
+    EXPECT_TRUE(warnings.empty());
+}
+
 // The same through the engine's AudioEngine, which hands out the ids and logs every call.
 TEST_F(MixerAudio, TheGamesIdsStayDistinctAndStopOnlyTheirOwnSound) {
     audio.reset();

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kStartChannels = 32;
 constexpr int kMaxChannels = 256;
-constexpr size_t kCacheBytes = 64u * 1024 * 1024;
 
 int mixVolume(float v) {
     if (!std::isfinite(v)) v = 1.0f;
@@ -38,7 +37,7 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 class MixerAudio final : public AudioDevice {
 public:
-    MixerAudio() {
+    explicit MixerAudio(size_t keptBytes) : keptBytes_(keptBytes) {
 #ifdef LUMIRROW_QUIET_ALSA
         snd_lib_error_set_handler(quietAlsa);
 #endif
@@ -63,8 +62,8 @@ public:
             Mix_HaltChannel(-1);
             Mix_HaltMusic();
             if (music_) Mix_FreeMusic(music_);
-            for (auto& [path, chunk] : chunks_)
-                if (chunk) Mix_FreeChunk(chunk);
+            for (auto& [path, kept] : chunks_)
+                if (kept.chunk) Mix_FreeChunk(kept.chunk);
             Mix_CloseAudio();
         }
         if (sdlAudio_) {
@@ -155,6 +154,7 @@ public:
         if (open_) Mix_Volume(-1, mixVolume(volume));
     }
     bool isEffectPlaying(uint32_t id) const override { return channelOf(id) >= 0; }
+    size_t keptSoundBytes() const override { return cachedBytes_; }
 
 private:
     struct Slot {
@@ -168,33 +168,39 @@ private:
 
     Mix_Chunk* load(const std::string& path) {
         auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
+        if (it != chunks_.end()) {
+            it->second.lastUse = ++uses_;
+            return it->second.chunk;
+        }
         Mix_Chunk* c = Mix_LoadWAV(path.c_str());
         if (!c)
             logOnce(LogLevel::Warn, "audio:effect:" + path, "audio", "cannot play " + path + ": " + Mix_GetError());
-        chunks_[path] = c;
+        // A file that cannot be played is remembered too (as null), so it is not read again.
+        chunks_[path] = Kept{c, ++uses_};
         if (c) {
             cachedBytes_ += c->alen;
-            if (cachedBytes_ > kCacheBytes) trimCache(c);
+            if (cachedBytes_ > keptBytes_) trimCache(c);
         }
         return c;
     }
 
-    // Decoded sounds are kept for the next play, up to kCacheBytes; past that the ones not
-    // playing now are let go (a long session hears hundreds of different voices).
+    // Decoded sounds are kept for the next play, up to keptBytes_ (a long session hears hundreds
+    // of different voices); past that the least recently played ones not playing now are let go.
     void trimCache(const Mix_Chunk* keep) {
         std::vector<const Mix_Chunk*> playing;
         for (int ch = 0; ch < channels_; ++ch)
             if (Mix_Playing(ch)) playing.push_back(Mix_GetChunk(ch));
-        for (auto it = chunks_.begin(); it != chunks_.end() && cachedBytes_ > kCacheBytes / 2;) {
-            Mix_Chunk* c = it->second;
-            if (!c || c == keep || std::find(playing.begin(), playing.end(), c) != playing.end()) {
-                ++it;
-                continue;
+        while (cachedBytes_ > keptBytes_) {
+            auto victim = chunks_.end();
+            for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+                const Mix_Chunk* c = it->second.chunk;
+                if (!c || c == keep || std::find(playing.begin(), playing.end(), c) != playing.end()) continue;
+                if (victim == chunks_.end() || it->second.lastUse < victim->second.lastUse) victim = it;
             }
-            cachedBytes_ -= c->alen;
-            Mix_FreeChunk(c);
-            it = chunks_.erase(it);
+            if (victim == chunks_.end()) return;  // all that is left plays now
+            cachedBytes_ -= victim->second.chunk->alen;
+            Mix_FreeChunk(victim->second.chunk);
+            chunks_.erase(victim);
         }
     }
 
@@ -230,8 +236,14 @@ private:
     int channels_ = 0;
     std::vector<Slot> slots_;
     std::unordered_map<uint32_t, Where> ids_;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    struct Kept {
+        Mix_Chunk* chunk = nullptr;
+        uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::string, Kept> chunks_;
     size_t cachedBytes_ = 0;
+    size_t keptBytes_;
+    uint64_t uses_ = 0;
     Mix_Music* music_ = nullptr;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     bool musicPaused_ = false, effectsPaused_ = false;
@@ -239,6 +251,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> makeMixerAudioDevice() { return std::make_unique<MixerAudio>(); }
+std::unique_ptr<AudioDevice> makeMixerAudioDevice(size_t keptBytes) { return std::make_unique<MixerAudio>(keptBytes); }
 
 }  // namespace eng
