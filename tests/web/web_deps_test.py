@@ -14,12 +14,12 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 WEB_DEPS = os.path.join(HERE, "..", "..", "scripts", "web-deps")
 
-# Notes each build in $COUNT, installs a header and a pkg-config file naming its install folder,
-# waits while $HOLD does not exist, fails when $FAIL is set.
+# Notes each build in $COUNT, installs a header and (unless $PLAIN is set) a pkg-config file naming
+# its install folder, waits while $HOLD does not exist, fails when $FAIL is set.
 RECIPE = """set -e
 echo build >> "$COUNT"
 mkdir -p "$PREFIX/include" "$PREFIX/lib/pkgconfig"
-echo "prefix=$PREFIX" > "$PREFIX/lib/pkgconfig/fake.pc"
+[ -n "${PLAIN:-}" ] || echo "prefix=$PREFIX" > "$PREFIX/lib/pkgconfig/fake.pc"
 while [ ! -e "$HOLD" ]; do sleep 0.02; done
 [ -z "${FAIL:-}" ] || exit 1
 echo '#define FAKE 1' > "$PREFIX/include/fake.h"
@@ -113,7 +113,8 @@ class SharedCache(unittest.TestCase):
         self.assertNotEqual(rc, 0)
         self.assertIn("failed", err)
         self.assertEqual(self.prefixes(), [])
-        rc, path, _ = self.finish(self.start())
+        # (No file of this one names its install folder.)
+        rc, path, _ = self.finish(self.start(PLAIN="1"))
         self.assertEqual(rc, 0)
         self.assertEqual(self.builds(), 3)
         self.assertTrue(os.path.isfile(os.path.join(path, "include", "fake.h")))
