@@ -65,15 +65,21 @@ Engine::Engine(EngineConfig& config)
     // drawn; a picture drawn before its turn is finished at once; what only a replaced scene
     // used is dropped.
     TextureCache* textures = textures_.get();
-    director_->setBeforeDrawHook([textures] { textures->uploadDecoded(kUploadBudgetMs); });
+    director_->setBeforeDrawHook([textures] {
+        textures->frameDone();
+        textures->uploadDecoded(kUploadBudgetMs);
+    });
     director_->setTextureReadyHook([textures](const Texture& t) { textures->ensureReady(t); });
     director_->setSceneReplacedHook([this, textures] {
         textures->dropUnused();
         releaseFreedMemory();
+        textures->sceneAlone();
         ENG_LOGD("textures", "after the scene change: %zu pictures (%.1f MB), %zu label texts (%.1f MB)", textures->size(),
                  double(textures->bytes()) / (1 << 20), labelTextures_.size(), double(labelTextures_.bytes()) / (1 << 20));
     });
+    textures_->setSceneListFile(writablePath_ + kScenePicturesFileName);
     director_->setSceneListener([this](Scene& s) {
+        textures_->sceneEntered(s.sceneName());
         GameEvent e;
         e.kind = "scene";
         e.name = s.sceneName();

@@ -95,5 +95,7 @@ inline constexpr double kUploadBudgetMs = 4.0;
 
 // Name of the store file inside the data folder.
 inline constexpr const char* kStoreFileName = "UserDefaults.plist";
+// The pictures each screen asked for as it was built, kept for warming them at the next start.
+inline constexpr const char* kScenePicturesFileName = "ScenePictures.txt";
 
 }  // namespace eng

@@ -70,7 +70,11 @@ public:
         auto it = cache_.find(name);
         return it == cache_.end() ? nullptr : it->second.texture;
     }
-    void removeAll() { cache_.clear(); }
+    void removeAll() {
+        warmed_.clear();
+        warmedLater_.clear();
+        cache_.clear();
+    }
     size_t size() const { return cache_.size(); }
 
     // Makes a picture that is still being decoded drawable now.
@@ -86,7 +90,30 @@ public:
     // Pictures still being decoded.
     size_t pendingCount() const;
 
+    // Warming. Each scene's pictures are learnt as it is built (what it asks for in the frame it
+    // enters in) and in its first seconds on its own (once the scene it replaced is gone: what its
+    // timers and the child's taps ask for), and kept in `file` between runs. warmScene() starts
+    // decoding the pictures a scene was built with last time, before it is built, and keeps them
+    // until that scene enters (the splash warms the main screen's, so its first frame finds them
+    // ready); once a scene is on its own (sceneAlone), the pictures it asked for next last time
+    // are decoded and kept until its first seconds are over. Only with a renderer that draws
+    // pixels; a name the pack no longer has is skipped without a word.
+    void setSceneListFile(std::string file);
+    void warmScene(const std::string& scene);
+    void sceneEntered(const std::string& scene);
+    void sceneAlone();
+    // Called before each frame is drawn: what is asked for from here on belongs to the next frame.
+    void frameDone();
+    const std::vector<std::string>* learntPictures(const std::string& scene, bool later = false) const {
+        auto it = learnt_.find(later ? scene + kLaterSuffix : scene);
+        return it == learnt_.end() ? nullptr : &it->second;
+    }
+    size_t warmedCount() const { return warmed_.size() + warmedLater_.size(); }
+
     static constexpr int kPlaceholderSize = 64;
+    static constexpr size_t kMaxLearnt = 1024;  // pictures learnt per scene, and asked per frame
+    static constexpr int kLaterFrames = 6 * 60;  // a scene's first seconds on its own, in frames
+    static constexpr const char* kLaterSuffix = ":later";
     static constexpr size_t kDefaultBudget = 32u << 20;
 
 private:
@@ -98,8 +125,23 @@ private:
     void finish(Texture& texture, DecodedImage& decoded);
     void keepWithinBudget();
 
+    void saveSceneLists() const;
+    void warmNames(const std::string& key, std::vector<std::shared_ptr<Texture>>& into);
+    void learn(const std::string& key, std::vector<std::string>& asked);
+    void finishLater();
+
     Resources& resources_;
     Renderer& renderer_;
+    std::vector<std::string> askedThisFrame_;
+    std::unordered_map<std::string, std::vector<std::string>> learnt_;
+    std::string sceneListFile_;
+    std::vector<std::shared_ptr<Texture>> warmed_, warmedLater_;
+    std::string warmedFor_;
+    std::string running_;     // the scene that entered last
+    std::string laterScene_;  // the scene whose first seconds on its own are being learnt
+    std::vector<std::string> laterAsked_;
+    int laterFrames_ = 0;
+    bool recording_ = true;
     std::unordered_map<std::string, Entry> cache_;
     std::unordered_map<uint64_t, std::weak_ptr<Texture>> jobs_;
     std::unique_ptr<ImageDecoder> decoder_;

@@ -1,7 +1,12 @@
 // The texture cache (declared in resources.hpp): decoding on the worker, uploads, eviction.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <unordered_set>
 
 #include "engine/backend/image_decoder.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
 
@@ -19,6 +24,10 @@ void TextureCache::add(const std::string& name, std::shared_ptr<Texture> texture
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
+    if (decoder_ && recording_) {
+        if (askedThisFrame_.size() < kMaxLearnt) askedThisFrame_.push_back(name);
+        if (!laterScene_.empty() && laterAsked_.size() < kMaxLearnt) laterAsked_.push_back(name);
+    }
     auto it = cache_.find(name);
     if (it != cache_.end()) {
         it->second.lastUse = ++uses_;
@@ -127,6 +136,117 @@ void TextureCache::keepWithinBudget() {
         }
         cache_.erase(victim);
     }
+}
+
+namespace {
+// Names as the scenes ask for them: pack-relative, one line each.
+bool plausibleName(const std::string& name) {
+    return !name.empty() && name.size() < 512 && name.front() != '/' && name.find("..") == std::string::npos &&
+           name.find_first_of("\t\n\r") == std::string::npos;
+}
+}  // namespace
+
+void TextureCache::setSceneListFile(std::string file) {
+    sceneListFile_ = std::move(file);
+    learnt_.clear();
+    if (!decoder_ || sceneListFile_.empty()) return;
+    std::ifstream in(sceneListFile_);
+    std::string line;
+    // "scene<TAB>picture" lines; anything else (a damaged file) is passed over.
+    while (std::getline(in, line)) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) continue;
+        std::string scene = line.substr(0, tab), name = line.substr(tab + 1);
+        auto& list = learnt_[scene];
+        if (plausibleName(name) && list.size() < kMaxLearnt) list.push_back(std::move(name));
+    }
+}
+
+void TextureCache::warmScene(const std::string& scene) {
+    if (!decoder_) return;
+    warmed_.clear();
+    warmedFor_ = scene;
+    warmNames(scene, warmed_);
+}
+
+void TextureCache::warmNames(const std::string& key, std::vector<std::shared_ptr<Texture>>& into) {
+    auto it = learnt_.find(key);
+    if (it == learnt_.end()) return;
+    recording_ = false;  // what is warmed is not what the scene asked for
+    for (const std::string& name : it->second)
+        if (!resources_.fullPath(name).empty()) into.push_back(get(name));
+    recording_ = true;
+}
+
+void TextureCache::learn(const std::string& key, std::vector<std::string>& asked) {
+    std::vector<std::string> list;
+    std::unordered_set<std::string> seen;
+    for (std::string& name : asked)
+        if (plausibleName(name) && seen.insert(name).second && !resources_.fullPath(name).empty())
+            list.push_back(std::move(name));
+    asked.clear();
+    auto& known = learnt_[key];
+    if (known == list) return;
+    known = std::move(list);
+    if (known.empty()) learnt_.erase(key);
+    saveSceneLists();
+}
+
+void TextureCache::sceneEntered(const std::string& scene) {
+    // The scene holds its own pictures by now.
+    if (scene == warmedFor_) {
+        warmed_.clear();
+        warmedFor_.clear();
+    }
+    finishLater();
+    running_ = scene;
+    if (!decoder_ || askedThisFrame_.empty() || scene.empty() || !plausibleName(scene)) return;
+    learn(scene, askedThisFrame_);
+}
+
+void TextureCache::sceneAlone() {
+    finishLater();
+    if (!decoder_ || running_.empty() || !plausibleName(running_)) return;
+    // From here the scene's own timers and taps ask for pictures (a board's monsters a few
+    // seconds in): those it asked for last time are decoded now, while nothing else is.
+    laterScene_ = running_;
+    laterFrames_ = 0;
+    laterAsked_.clear();
+    warmNames(laterScene_ + kLaterSuffix, warmedLater_);
+}
+
+void TextureCache::frameDone() {
+    askedThisFrame_.clear();
+    if (!laterScene_.empty() && ++laterFrames_ >= kLaterFrames) finishLater();
+}
+
+void TextureCache::finishLater() {
+    // What was warmed and not asked for again goes the way of any unused picture.
+    warmedLater_.clear();
+    if (laterScene_.empty()) return;
+    std::string key = laterScene_ + kLaterSuffix;
+    laterScene_.clear();
+    learn(key, laterAsked_);
+}
+
+void TextureCache::saveSceneLists() const {
+    if (sceneListFile_.empty()) return;
+    std::string tmp = sceneListFile_ + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        for (auto& [scene, names] : learnt_)
+            for (auto& name : names) out << scene << '\t' << name << '\n';
+        if (!out) {
+            ENG_LOGD("textures", "cannot write %s", tmp.c_str());
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), sceneListFile_.c_str()) != 0) {
+        ENG_LOGD("textures", "cannot write %s", sceneListFile_.c_str());
+        std::remove(tmp.c_str());
+        return;
+    }
+    noteFilesWritten();
 }
 
 std::shared_ptr<Texture> TextureCache::placeholder(const std::string& name) {

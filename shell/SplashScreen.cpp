@@ -19,6 +19,9 @@ bool SplashScreen::init() {
     splash = sprite.get();
     addChild(sprite);
 
+    // The main screen follows in half a second: its pictures (those it asked for last time) are
+    // decoded meanwhile, so its first frame does not wait for them.
+    eng::textures().warmScene("Main_Screen");
     scheduleOnce<&SplashScreen::RunMyScene>(0.5f);
     return true;
 }

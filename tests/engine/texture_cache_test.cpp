@@ -2,13 +2,18 @@
 // node uses them after a scene change, and kept within a memory budget.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
 #include "engine/director.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
+#include "engine/log.hpp"
 #include "engine/sprite.hpp"
 #include "tests/support/harness.hpp"
 
@@ -141,6 +146,106 @@ TEST_F(TextureCacheTest, EqualLabelsShareOneTextureAndUnshownTextsStayWithinTheB
     other->setString("bird");
     h->screenshot();
     EXPECT_EQ(cache.size(), 2u) << "\"dog\" is shown by nobody: dropped";
+}
+
+}  // namespace
+
+namespace {
+
+// Warming: a screen's pictures are learnt as it is built and decoded before it is built next time.
+TEST_F(TextureCacheTest, AWarmedSceneFindsItsPicturesReadyAtItsFirstFrameAndTheListOutlivesTheRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lumirrow-warm-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::vector<std::string> warnings;
+    auto oldSink = setLogSink([&](LogLevel l, const std::string&, const std::string& text) {
+        if (l >= LogLevel::Warn) warnings.push_back(text);
+    });
+    auto boot = [&](bool pixels) {
+        h.reset();
+        harness::Options o;
+        o.bootGame = false;
+        o.screenshots = pixels;
+        o.width = 200;
+        o.height = 100;
+        o.resources = kData;
+        o.dataDir = dir.string();
+        h = std::make_unique<harness::Harness>(o);
+        director().setDesignResolutionSize(Size(200, 100));
+    };
+    auto named = [](const char* name, std::initializer_list<const char*> files) {
+        auto s = sceneOf(files);
+        s->setSceneName(name);
+        return s;
+    };
+    const fs::path list = dir / kScenePicturesFileName;
+
+    // Without pixels (every headless run) nothing is learnt or written.
+    boot(false);
+    h->run(named("Start", {"cover.png"}));
+    h->frames(1);
+    h->run(named("Next", {"a.png", "b.png"}));
+    h->frames(2);
+    EXPECT_FALSE(fs::exists(list));
+
+    // A scene built and entered in one frame, as a screen is, learns what it asked for.
+    boot(true);
+    h->run(named("Start", {"cover.png"}));
+    h->frames(1);
+    auto built = named("Next", {"a.png", "b.png", "a.png"});
+    Scene* scene = built.get();
+    h->run(std::move(built));
+    h->frames(1);
+    ASSERT_TRUE(textures().learntPictures("Next"));
+    EXPECT_EQ(*textures().learntPictures("Next"), (std::vector<std::string>{"a.png", "b.png"}));
+    ASSERT_TRUE(fs::exists(list));
+    // A second in, the scene's own timer adds a picture: learnt as one it asks for later.
+    h->advance(1.0);
+    scene->addChild(Sprite::create("cover.png"));
+    h->advance(TextureCache::kLaterFrames / 60.0);
+    ASSERT_TRUE(textures().learntPictures("Next", true));
+    EXPECT_EQ(*textures().learntPictures("Next", true), (std::vector<std::string>{"cover.png"}));
+
+    // The next run warms it before it is built: decoded and uploaded by the frames in between, so
+    // the scene's first frame finds them ready. A picture the pack no longer has and damaged lines
+    // in the file are passed over without a word.
+    std::ofstream(list, std::ios::app) << "Next\tgone.png\nno tab here\n\tnothing\nNext\t../../etc/passwd\n";
+    boot(true);
+    h->run(named("Start", {"cover.png"}));
+    h->frames(1);
+    textures().warmScene("Next");
+    EXPECT_EQ(textures().warmedCount(), 2u);
+    for (int i = 0; i < 200 && textures().pendingCount() > 0; ++i) {
+        h->frames(1);
+        if (textures().pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    auto next = named("Next", {"a.png", "b.png"});
+    ASSERT_TRUE(textures().find("a.png"));
+    EXPECT_FALSE(textures().find("a.png")->pending) << "ready before the scene's first frame";
+    EXPECT_FALSE(textures().find("b.png")->pending);
+    h->run(next);
+    next.reset();
+    h->frames(1);
+    EXPECT_TRUE(textures().find("a.png"));
+    // On its own now, the scene has the picture it asked for a second in last time decoded before
+    // it asks (the replaced scene's copy of it went with that scene; this is a new one).
+    EXPECT_EQ(textures().warmedCount(), 1u) << "once it entered, the scene holds its own pictures itself";
+    for (int i = 0; i < 200 && textures().pendingCount() > 0; ++i) {
+        h->frames(1);
+        if (textures().pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(textures().find("cover.png"));
+    EXPECT_FALSE(textures().find("cover.png")->pending);
+    h->advance(TextureCache::kLaterFrames / 60.0);
+    EXPECT_EQ(textures().warmedCount(), 0u) << "let go after the scene's first seconds";
+    director().replaceScene(Scene::create());
+    h->frames(1);
+    EXPECT_FALSE(textures().find("cover.png")) << "warmed and never asked for: gone like any unused picture";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+
+    h.reset();
+    setLogSink(oldSink);
+    fs::remove_all(dir);
 }
 
 }  // namespace
