@@ -21,7 +21,7 @@ FrameLoop::FrameLoop(eng::Engine& engine, Settings settings) : engine_(engine), 
     // Headless, pixels are drawn only for the frames whose pictures are saved.
     engine_.director().setRenderEveryFrame(settings_.window);
     engine_.director().setPartialRedraw(!settings_.wholeFrames);
-    engine_.director().setHoldSlowMotion(settings_.window && !settings_.wholeFrames);
+    engine_.director().setHoldSlowMotion(settings_.window && settings_.holdSlowMotion);
     // Pictures of the frame before the first one (time 0).
     saveScreenshots(0);
 }

@@ -28,9 +28,13 @@ public:
     struct Settings {
         long long frames = -1;  // frames to run; negative: until quit
         bool window = false;    // a window draws every frame that shows something new
-        // A window draws only the parts of a frame that changed and slow motion at half the rate
-        // (see Director); true draws each changed frame whole, at the full rate.
+        // A window draws only the parts of a frame that changed (see Director); true draws each
+        // changed frame whole.
         bool wholeFrames = false;
+        // A window draws slow movement at half the frame rate (Director::setHoldSlowMotion): about
+        // half the work on a screen where things drift, turn or fade slowly, at the price of
+        // smoothness. Off by default: every frame that shows something new is drawn.
+        bool holdSlowMotion = false;
         std::vector<TimedScreenshot> screenshots;
         FrameStats* stats = nullptr;
         const bool* quit = nullptr;  // set by the game or the window to end the run

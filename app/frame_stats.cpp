@@ -1,6 +1,7 @@
 #include "app/frame_stats.hpp"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,15 @@ double peakRssMb() {
     return mb;
 }
 
+double rssMb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
 FrameStats::FrameStats(std::ofstream out, Clock::time_point programStart)
     : out_(std::move(out)), programStart_(programStart) {}
 
@@ -102,6 +112,9 @@ void FrameStats::end(const eng::Director& director, bool drawn) {
     f.cpu = threadCpuMs() - threadCpuStart_;
     f.drawn = drawn;
     f.area = drawn ? director.lastFrameArea() : 0;
+    // Resident memory, read once a second of frames.
+    if (frameCount_ % 60 == 0) rss_ = rssMb();
+    f.rss = rss_;
     if (drawn && firstFrameMs_ < 0) firstFrameMs_ = msBetween(programStart_, now);
     if (!first && director.getSceneEntries() != entriesBefore) {
         // A scene entered in this frame: its change stretch starts here, and the frame before
@@ -144,7 +157,7 @@ void FrameStats::write(const Frame& f) {
                      {"scene", scenes_[size_t(f.scene)].name},
                      {"wall", r2(f.wall)},     {"cpu", r2(f.cpu)},
                      {"interval", r2(f.interval)}, {"pcpu", r2(f.pcpu)},
-                     {"drawn", f.drawn}, {"area", r2(f.area)}};
+                     {"drawn", f.drawn}, {"area", r2(f.area)}, {"rss", r2(f.rss)}};
     out_ << j.dump() << '\n';
 }
 

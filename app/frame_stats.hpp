@@ -2,13 +2,15 @@
 //
 // One line per frame:
 //   {"frame":12,"t":0.2,"scene":"SplashScreen","wall":1.93,"cpu":1.71,"interval":16.7,"pcpu":2.1,"drawn":true,
-//    "area":0.12}
+//    "area":0.12,"rss":131.5}
 // `wall` is the time from the frame's start to its present (or to the end of its work when the
 // frame was skipped), `cpu` the main thread's CPU time in that span, `interval` the time to the
 // next frame's start (the pacing sleep included) and `pcpu` the CPU time of the whole process
 // (every thread: the GL driver's too) over that interval; milliseconds. `drawn` is false for a
 // frame that showed nothing new and was neither drawn nor presented (or, in slow motion, was
-// held one frame longer, or ran undrawn to catch up with the clock: see FrameLoop); `area` the share of the screen it redrew (1 for a whole frame).
+// held one frame longer, or ran undrawn to catch up with the clock: see FrameLoop); `area` the
+// share of the screen it redrew (1 for a whole frame); `rss` the process's resident memory in MB
+// (read once every 60 frames).
 //
 // At the end, one summary line per scene (in the order they first showed):
 //   {"summary":"scene","scene":"Main_Screen","frames":600,"drawn":240,"worst":9.1,"p99":7.2,"median":2.0,
@@ -57,6 +59,7 @@ private:
         int scene = 0;           // index into scenes_
         double wall = 0, cpu = 0, interval = 0, pcpu = 0;
         double area = 0;  // share of the screen redrawn
+        double rss = 0;   // MB
         bool drawn = false;
     };
     // What the summaries need, kept per scene as the frames go by.
@@ -84,6 +87,7 @@ private:
     double firstFrameMs_ = -1;
     Frame last_;            // the frame waiting for its interval
     size_t frameCount_ = 0, drawnCount_ = 0;
+    double rss_ = 0;  // the last reading
     std::vector<SceneTotals> scenes_;
     std::vector<Change> changes_;
     bool changeOpen_ = false;
@@ -95,6 +99,8 @@ private:
 // Milliseconds of CPU time of the calling thread and of the whole process.
 double threadCpuMs();
 double processCpuMs();
+// The process's resident memory now, in megabytes.
+double rssMb();
 // The process's peak resident memory so far, in megabytes (0 when unknown).
 double peakRssMb();
 

@@ -131,6 +131,8 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
         ->default_str(defaultDataDir())->type_name("DIR");
     cli.add_option("--resources", o.resources, "Resource pack folder (default: searched, see below)")->type_name("DIR");
     cli.add_flag("--mute", o.mute, "Play no sound (the sound settings stay as they are)");
+    cli.add_flag("--low-power", o.lowPower,
+                 "Draw slow movement at half the frame rate: less work for a machine without a fast graphics card");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")->default_str("info")->type_name("LEVEL");
     cli.add_flag("--headless", o.headless, "Run without a window, as fast as possible");
     double seconds = 0;
@@ -149,7 +151,7 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed")->type_name("N");
     cli.add_option("--dev-scene", o.devScene, "A built-in test scene instead of the game")->group("");
-    cli.add_flag("--whole-frames", o.wholeFrames, "Draw each changed frame whole, slow motion at the full rate")->group("");
+    cli.add_flag("--whole-frames", o.wholeFrames, "Draw each changed frame whole")->group("");
 
     // Subcommands run instead of the game.
     auto subs = lumirrowSubcommands();
@@ -496,6 +498,7 @@ int GameRun::start(const AppOptions& o, std::ostream& err) {
     loopSettings.frames = frames;
     loopSettings.window = !o.headless;
     loopSettings.wholeFrames = o.wholeFrames;
+    loopSettings.holdSlowMotion = o.lowPower;
     loopSettings.stats = s.out.stats.get();
     loopSettings.quit = &quit;
     for (auto& [t, file] : o.screenshotsAt) loopSettings.screenshots.push_back({std::llround(t * 60.0), file});

@@ -32,9 +32,11 @@ struct AppOptions {
     std::string eventsOut;   // "-": standard output
     std::optional<uint64_t> seed;
     std::string devScene;    // a built-in test scene instead of the game (hidden option)
-    // Every frame that changed is drawn whole, and slow motion at the full rate: the way frames
-    // were made before partial redraws, for comparisons (hidden option).
+    // Every frame that changed is drawn whole: the way frames were made before partial redraws,
+    // for comparisons (hidden option).
     bool wholeFrames = false;
+    // Slow movement is drawn at half the frame rate (see FrameLoop::Settings::holdSlowMotion).
+    bool lowPower = false;
 };
 
 // Exit codes.

@@ -1,105 +1,210 @@
 #!/usr/bin/env python3
-"""Whole-program figures in a real window, this build side by side with another one.
+"""Whole-program figures in a real window, this build side by side with others, in one run.
 
-    bench/window_bench.py [--base OTHER_BUILD_DIR] [--runs 5] [--tour build/tour/tour.txt]
+    bench/window_bench.py [--base NAME=BUILD_DIR ...] [--runs 5] [--tour build/tour/tour.txt]
+                          [--laps-tour FILE] [--markdown]
 
-Needs an X display (DISPLAY, e.g. an Xvfb) and the tour recording that scripts/window-tour writes.
-For each build, --runs times each: the tour in the window (process CPU, peak memory; for a build
-with --frame-stats the worst frame of every scene change and the CPU per scene), the main screen
-at rest for 20 s, one window frame (cold start) and a headless --screenshot of a 12 s run at
-2732x2048. Prints min / median of every figure.
+Needs an X display (DISPLAY, e.g. an Xvfb with Mesa's software GL) and the tour recording that
+scripts/window-tour writes (every screen and game, with '# rest T0 T1 SCENE' stretches at rest).
+Pin it with taskset: the programs inherit the cores. For each build, --runs times each, builds
+taking turns run by run:
+  - the tour in the window: process CPU and peak memory of the whole run; with --frame-stats (builds
+    that have it) the worst frame of every scene change (the worst over the entries into that
+    scene), the process CPU at rest in every '# rest' stretch (its first second left out) and the
+    time to the first frame;
+  - the main screen at rest for builds without frame statistics as well: process CPU between 7 s
+    and 13 s of wall time of a 14 s run (the splash is over by then);
+  - one window frame, start to exit (cold start, whole process);
+  - a headless --screenshot of a 12 s run at 2732x2048.
+--laps-tour FILE: once per build, a recording of many laps through the games ('# lap N T' marks,
+LUMIRROW_TOUR_LAPS=10 scripts/window-tour): resident memory at the end of each lap.
+Prints min / median of every figure.
 """
-import argparse, json, os, resource, statistics, subprocess, sys, tempfile, time
+import argparse, json, os, statistics, subprocess, sys, tempfile, time
 
-def run(cmd, env=None):
-    """Runs a command; returns (wall s, cpu s of it and its children, peak RSS MB)."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    t0 = time.monotonic()
-    p = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.monotonic() - t0
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+CLK = os.sysconf("SC_CLK_TCK")
+
+
+def start(cmd, env=None):
+    return subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def finish(p, cmd):
+    """Waits for a started program: (wall s since `p.t0`, cpu s of it, its peak RSS MB)."""
+    _, status, ru = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    wall = time.monotonic() - p.t0
     if p.returncode != 0:
         print("  (exit %d) %s" % (p.returncode, " ".join(cmd)), file=sys.stderr)
-    # ru_maxrss of the children is the largest any child reached so far: measured per call, the
-    # first call of a build gives its own figure; later calls can only tell it when it is larger.
-    return wall, cpu, after.ru_maxrss / 1024.0
+    return wall, ru.ru_utime + ru.ru_stime, ru.ru_maxrss / 1024.0
+
+
+def run(cmd, env=None):
+    p = start(cmd, env)
+    p.t0 = time.monotonic()
+    return finish(p, cmd)
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK
+
 
 def has_frame_stats(binary):
     out = subprocess.run([binary, "--help"], capture_output=True, text=True).stdout
     return "--frame-stats" in out
 
-def summaries(path):
-    out = []
+
+def read_stats(path):
+    frames, summaries = [], []
     with open(path) as f:
         for line in f:
             j = json.loads(line)
-            if "summary" in j:
-                out.append(j)
+            (summaries if "summary" in j else frames).append(j)
+    return frames, summaries
+
+
+def marks(tour, kind):
+    out = []
+    with open(tour) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0] == "#" and parts[1] == kind:
+                out.append(parts[2:])
     return out
 
-def figures(build, tour, seconds, runs, tmp):
-    binary = os.path.join(build, "bin", "lumirrow")
-    stats = has_frame_stats(binary)
+
+def tour_seconds(tour):
+    seconds = 0
+    with open(tour) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                seconds = max(seconds, float(line.split()[0]))
+    return seconds + 3
+
+
+def cpu_over(frames, t0, t1):
+    sel = [f for f in frames if t0 <= f["t"] <= t1]
+    interval = sum(f["interval"] for f in sel)
+    return 100.0 * sum(f["pcpu"] for f in sel) / interval if interval > 0 else None
+
+
+class Build:
+    def __init__(self, name, path):
+        self.name, self.path = name, path
+        self.binary = os.path.join(path, "bin", "lumirrow")
+        self.stats = has_frame_stats(self.binary)
+        self.res = {}
+
+    def add(self, key, value):
+        if value is not None:
+            self.res.setdefault(key, []).append(value)
+
+
+def one_round(b, tour, seconds, tmp):
     win = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     data = lambda: ["--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error"]
-    res = {}
-    def add(key, value):
-        res.setdefault(key, []).append(value)
-    for i in range(runs):
-        fs = os.path.join(tmp, "fs.jsonl")
-        cmd = [binary, "--replay", tour, "--seconds", str(seconds), "--window", "1024x768", "--lang", "en"] + data()
-        if stats:
-            cmd += ["--frame-stats", fs]
-        wall, cpu, _ = run(cmd, win)
-        add("tour: process CPU, % of one core", 100.0 * cpu / wall)
-        if stats:
-            for s in summaries(fs):
-                if s["summary"] == "change":
-                    add("worst frame entering %s (ms)" % s["scene"], s["worst"])
-                elif s["summary"] == "scene":
-                    add("CPU in %s, %% of one core" % s["scene"], s["process_cpu_pct"])
-                elif s["summary"] == "run":
-                    add("tour: peak memory (MB)", s["peak_rss_mb"])
-        wall, cpu, _ = run([binary, "--seconds", "20", "--window", "1024x768", "--lang", "en"] + data(), win)
-        add("main screen 20 s: process CPU, % of one core", 100.0 * cpu / wall)
-        wall, _, _ = run([binary, "--seconds", str(1 / 60), "--window", "1024x768", "--lang", "en"] + data(), win)
-        add("one window frame, start to exit (ms)", 1000 * wall)
-        wall, _, _ = run([binary, "--headless", "--seconds", "12", "--window", "2732x2048", "--lang", "en",
-                          "--screenshot", os.path.join(tmp, "shot.png")] + data())
-        add("headless 12 s --screenshot at 2732x2048 (s)", wall)
-    return res
+    fs = os.path.join(tmp, "fs.jsonl")
+    cmd = [b.binary, "--replay", tour, "--seconds", str(seconds), "--window", "1024x768", "--lang", "en"] + data()
+    if b.stats:
+        cmd += ["--frame-stats", fs]
+    wall, cpu, peak = run(cmd, win)
+    b.add("tour: process CPU, % of one core", 100.0 * cpu / wall)
+    b.add("tour: peak memory (MB)", peak)
+    if b.stats:
+        frames, summaries = read_stats(fs)
+        worst = {}
+        for s in summaries:
+            if s["summary"] == "change":
+                worst[s["scene"]] = max(worst.get(s["scene"], 0), s["worst"])
+            elif s["summary"] == "run":
+                b.add("cold start: first frame in the tour (ms)", s["first_frame_ms"])
+        for scene, ms in worst.items():
+            b.add("worst frame entering %s (ms)" % scene, ms)
+        for t0, t1, scene in marks(tour, "rest"):
+            b.add("at rest in %s: process CPU %%" % scene, cpu_over(frames, float(t0) + 1.0, float(t1)))
+    # The main screen at rest, measured from outside (any build).
+    cmd = [b.binary, "--seconds", "14", "--window", "1024x768", "--lang", "en"] + data()
+    p = start(cmd, win)
+    p.t0 = time.monotonic()
+    time.sleep(7)
+    c0, w0 = cpu_seconds(p.pid), time.monotonic()
+    time.sleep(6)
+    c1, w1 = cpu_seconds(p.pid), time.monotonic()
+    finish(p, cmd)
+    b.add("main screen at rest (wall 7-13 s): process CPU %", 100.0 * (c1 - c0) / (w1 - w0))
+    wall, _, _ = run([b.binary, "--seconds", str(1 / 60), "--window", "1024x768", "--lang", "en"] + data(), win)
+    b.add("cold start: one window frame, start to exit (ms)", 1000 * wall)
+    wall, _, _ = run([b.binary, "--headless", "--seconds", "12", "--window", "2732x2048", "--lang", "en",
+                      "--screenshot", os.path.join(tmp, "shot.png")] + data())
+    b.add("headless 12 s --screenshot at 2732x2048 (s)", wall)
+
+
+def laps_round(b, tour, tmp):
+    if not b.stats:
+        return
+    win = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    fs = os.path.join(tmp, "laps.jsonl")
+    cmd = [b.binary, "--replay", tour, "--seconds", str(tour_seconds(tour)), "--window", "1024x768", "--lang", "en",
+           "--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error", "--frame-stats", fs]
+    _, _, peak = run(cmd, win)
+    frames, _ = read_stats(fs)
+    rss = []
+    for n, t in marks(tour, "lap"):
+        before = [f for f in frames if f["t"] <= float(t) and "rss" in f]
+        if before:
+            rss.append(before[-1]["rss"])
+    if rss:
+        b.add("laps: resident memory after lap 1 (MB)", rss[0])
+        b.add("laps: resident memory after the last lap (MB)", rss[-1])
+        b.add("laps: growth after lap 1 (MB)", rss[-1] - rss[0])
+        print("  %s: resident MB after each lap: %s" % (b.name, " ".join("%.0f" % r for r in rss)), file=sys.stderr)
+    b.add("laps: peak memory (MB)", peak)
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build")
-    ap.add_argument("--base")
+    ap.add_argument("--base", action="append", default=[], help="NAME=BUILD_DIR (or a bare folder), repeatable")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--tour", default="build/tour/tour.txt")
+    ap.add_argument("--laps-tour")
+    ap.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     a = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs an X display (DISPLAY=:N of an Xvfb)")
     if not os.path.exists(a.tour):
         sys.exit("no tour recording: run scripts/window-tour first")
-    seconds = 0
-    with open(a.tour) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                seconds = max(seconds, float(line.split()[0]))
-    seconds += 3
+    builds = [Build("this", a.build)]
+    for i, spec in enumerate(a.base):
+        name, _, path = spec.rpartition("=")
+        builds.append(Build(name or "base%d" % (i + 1), path))
+    tour = os.path.abspath(a.tour)
+    seconds = tour_seconds(tour)
     with tempfile.TemporaryDirectory() as tmp:
-        builds = [("this", a.build)] + ([("base", a.base)] if a.base else [])
-        results = {name: figures(path, os.path.abspath(a.tour), seconds, a.runs, tmp) for name, path in builds}
+        for i in range(a.runs):
+            for b in builds:
+                print("run %d/%d: %s" % (i + 1, a.runs, b.name), file=sys.stderr)
+                one_round(b, tour, seconds, tmp)
+        if a.laps_tour:
+            for b in builds:
+                laps_round(b, os.path.abspath(a.laps_tour), tmp)
     keys = []
-    for r in results.values():
-        keys += [k for k in r if k not in keys]
-    print("%-58s %s" % ("figure (min / median of %d runs)" % a.runs, "   ".join("%-18s" % n for n, _ in builds)))
-    for k in keys:
-        cells = []
-        for n, _ in builds:
-            v = results[n].get(k)
-            cells.append("%-18s" % ("%.1f / %.1f" % (min(v), statistics.median(v)) if v else "-"))
-        print("%-58s %s" % (k, "   ".join(cells)))
+    for b in builds:
+        keys += [k for k in b.res if k not in keys]
+    cell = lambda v: "%.1f / %.1f" % (min(v), statistics.median(v)) if v else "-"
+    title = "figure (min / median of %d runs)" % a.runs
+    if a.markdown:
+        print("| %s | %s |" % (title, " | ".join(b.name for b in builds)))
+        print("|---|%s|" % "|".join("---" for _ in builds))
+        for k in keys:
+            print("| %s | %s |" % (k, " | ".join(cell(b.res.get(k)) for b in builds)))
+    else:
+        print("%-58s %s" % (title, "   ".join("%-18s" % b.name for b in builds)))
+        for k in keys:
+            print("%-58s %s" % (k, "   ".join("%-18s" % cell(b.res.get(k)) for b in builds)))
+
 
 if __name__ == "__main__":
     main()

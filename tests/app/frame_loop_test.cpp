@@ -51,7 +51,6 @@ Played play(bool window, const std::function<Ms(long long)>& cost) {
     lumirrow::FrameLoop::Settings s;
     s.frames = 150;
     s.window = window;
-    s.wholeFrames = true;  // every frame that changed is drawn (no slow motion held a frame)
     s.screenshots = {{45, file.string()}};
     s.now = [&] { return now; };
     s.sleepUntil = [&](Clock::time_point t) { now = std::max(now, t); };

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,17 +65,42 @@ public:
         tour.recording += line;
         h.back();
     }
-    void shot(const std::string& name) { tour.shots.emplace_back(h.time(), name); }
+    void shot(const std::string& name) {
+        if (!shotsTaken.insert(name).second) return;
+        tour.shots.emplace_back(h.time(), name);
+    }
+    // Nothing is touched for `seconds`; the stretch is noted in the recording ("# rest T0 T1 SCENE",
+    // a comment to a replay) for the benchmarks to read the screen's cost at rest.
+    void rest(double seconds) {
+        if (seconds <= 0) return;
+        const double t0 = h.time();
+        h.advance(seconds);
+        char line[160];
+        std::snprintf(line, sizeof line, "# rest %.4f %.4f %s\n", t0, h.time(), h.sceneName().c_str());
+        tour.recording += line;
+    }
+    std::set<std::string> shotsTaken;
     harness::Harness h;
     Tour tour{"# the window tour\n# seed 1\n", {}, 0};
 };
 
-Tour writeTour(int games) {
+// How long the tour stays: `rest` seconds at rest on the main screen, the game selection and in
+// each game (0: just long enough for its pictures), and how many laps it makes through the games
+// (the laps after the first take no pictures; "# lap N T" marks where each ends).
+struct TourShape {
+    int games = 1;
+    double rest = 0;
+    int laps = 1;
+};
+
+Tour writeTour(const TourShape& shape) {
+    const int games = shape.games;
     TourWriter w;
     auto& h = w.h;
     EXPECT_TRUE(w.waitFor("Main_Screen"));
     h.advance(2.5);
     w.shot("main");
+    w.rest(shape.rest);
     auto* main = h.find<Main_Screen>();
     if (!main) return w.tour;
     w.tapAt(harness::Harness::centerOf(main->playButton));
@@ -87,29 +113,45 @@ Tour writeTour(int games) {
         ADD_FAILURE() << "the game selection did not open";
         return w.tour;
     }
-    for (int game = 1; game <= games; ++game) {
+    // One game from the game selection and back; false when the tour cannot go on.
+    auto playGame = [&](int game, bool firstLap) {
         h.advance(8.5);  // the icons have risen
-        if (game == 1) w.shot("level");
+        if (game == 1) {
+            w.shot("level");
+            if (firstLap) w.rest(shape.rest);
+        }
         auto* level = h.find<Level_Screen>();
-        if (!level) break;
+        if (!level) {
+            ADD_FAILURE() << "not on the game selection before game " << game;
+            return false;
+        }
         eng::Sprite* icon = level->gameIcon(game);
         w.tapAt(eng::Vec2(icon->getPositionX(), icon->getPositionY() + 20));
         h.advance(2.0);  // the fade into the game
         std::string name = h.sceneName();
         h.advance(5.5);  // past the loading phase
         w.shot("game" + std::to_string(game));
+        if (firstLap) w.rest(shape.rest);
         auto* frame = h.find<GameSceneFrame>();
         EXPECT_TRUE(frame) << "game " << game << " is " << name;
-        if (!frame) break;
+        if (!frame) return false;
         w.tapAt(harness::Harness::centerOf(frame->homeButton()));
         if (!w.waitFor("Level_Screen", 4)) {
             // The back key leads there as well when the home button is covered.
             w.back();
             if (!w.waitFor("Level_Screen", 4)) {
                 ADD_FAILURE() << "no way back to the game selection from game " << game << " (" << name << ")";
-                break;
+                return false;
             }
         }
+        return true;
+    };
+    for (int lap = 1; lap <= shape.laps; ++lap) {
+        for (int game = 1; game <= games; ++game)
+            if (!playGame(game, lap == 1)) return w.tour;
+        char line[64];
+        std::snprintf(line, sizeof line, "# lap %d %.4f\n", lap, h.time());
+        w.tour.recording += line;
     }
     h.advance(1.0);
     w.tour.seconds = h.time();
@@ -141,10 +183,11 @@ std::pair<double, double> difference(const eng::Image& a, const eng::Image& b) {
     return {double(total) / (px * 3), double(off) / px};
 }
 
-void playTour(int games, const fs::path& dir) {
+void playTour(const TourShape& shape, const fs::path& dir) {
+    const int games = shape.games;
     std::string display = testDisplay();
     if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY, or run ./scripts/test, which starts Xvfb)";
-    Tour tour = writeTour(games);
+    Tour tour = writeTour(shape);
     if (::testing::Test::HasFailure()) return;
     fs::create_directories(dir);
     std::ofstream(dir / "tour.txt") << tour.recording;
@@ -223,14 +266,19 @@ void playTour(int games, const fs::path& dir) {
 
 TEST(WindowTour, MenusAndAGameLookAndSoundAsHeadless) {
     fs::path dir = fs::temp_directory_path() / ("lumirrow-tour-" + std::to_string(::getpid()));
-    playTour(1, dir);
+    playTour(TourShape{}, dir);
     fs::remove_all(dir);
 }
 
 TEST(WindowTour, EveryGame) {
     const char* keep = std::getenv("LUMIRROW_LONG_TOUR");
     if (!keep || !*keep) GTEST_SKIP() << "the long tour runs with LUMIRROW_LONG_TOUR=DIR (scripts/window-tour)";
-    playTour(7, keep);
+    // LUMIRROW_TOUR_REST: seconds at rest in each screen and game (default 8);
+    // LUMIRROW_TOUR_LAPS: laps through the games (default 1).
+    TourShape shape{7, 8, 1};
+    if (const char* r = std::getenv("LUMIRROW_TOUR_REST"); r && *r) shape.rest = std::max(0.0, std::atof(r));
+    if (const char* l = std::getenv("LUMIRROW_TOUR_LAPS"); l && *l) shape.laps = std::max(1, std::atoi(l));
+    playTour(shape, keep);
 }
 
 }  // namespace
