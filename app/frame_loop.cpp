@@ -22,6 +22,7 @@ FrameLoop::FrameLoop(eng::Engine& engine, Settings settings) : engine_(engine), 
     engine_.director().setRenderEveryFrame(settings_.window);
     engine_.director().setPartialRedraw(!settings_.wholeFrames);
     engine_.director().setHoldSlowMotion(settings_.window && settings_.holdSlowMotion);
+    engine_.director().setHoldSubpixelMotion(settings_.window && !settings_.wholeFrames);
     // Pictures of the frame before the first one (time 0).
     saveScreenshots(0);
 }

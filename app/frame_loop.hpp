@@ -28,8 +28,8 @@ public:
     struct Settings {
         long long frames = -1;  // frames to run; negative: until quit
         bool window = false;    // a window draws every frame that shows something new
-        // A window draws only the parts of a frame that changed (see Director); true draws each
-        // changed frame whole.
+        // A window draws only the parts of a frame that changed, and leaves the frame on screen
+        // while nothing moved half a pixel (see Director); true draws each changed frame whole.
         bool wholeFrames = false;
         // A window draws slow movement at half the frame rate (Director::setHoldSlowMotion): about
         // half the work on a screen where things drift, turn or fade slowly, at the price of

@@ -151,7 +151,7 @@ int parseCommandLine(int argc, const char* const* argv, AppOptions& o, std::ostr
     uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "Use a deterministic random source with this seed")->type_name("N");
     cli.add_option("--dev-scene", o.devScene, "A built-in test scene instead of the game")->group("");
-    cli.add_flag("--whole-frames", o.wholeFrames, "Draw each changed frame whole")->group("");
+    cli.add_flag("--whole-frames", o.wholeFrames, "Draw every frame that changed, whole")->group("");
 
     // Subcommands run instead of the game.
     auto subs = lumirrowSubcommands();

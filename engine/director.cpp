@@ -245,6 +245,12 @@ bool Director::renderIfChanged() {
     if (!needsRedraw_ && now.sameAs(shown)) return false;
     const AffineTransform toScreen = renderer_.screenTransform();
     const PixelRect screen{0, 0, int(frameSize_.width), int(frameSize_.height)};
+    if (holdSubpixelMotion_ && !needsRedraw_) {
+        // Nothing moved half a pixel or changed colour by more than a step or two since the
+        // picture on screen: that picture still shows this frame, as near as a screen can.
+        float moved = now.motionSince(shown, toScreen, screen, kSubpixelColourSteps, false);
+        if (moved >= 0 && moved <= kSubpixelMotionPixels) return false;
+    }
     if (holdSlowMotion_ && !needsRedraw_ && frames_ - shownFrame_ < 2) {
         float moved = now.motionSince(shown, toScreen, screen);
         if (moved >= 0 && moved <= kSlowMotionPixels) return false;

@@ -87,6 +87,15 @@ public:
     void setHoldSlowMotion(bool on) { holdSlowMotion_ = on; }
     bool isHoldSlowMotion() const { return holdSlowMotion_; }
     static constexpr float kSlowMotionPixels = 5.0f;
+    // Movement below what a screen shows: while nothing changed since the frame on screen but
+    // where things are drawn, no visible point moved more than kSubpixelMotionPixels and no
+    // colour by more than kSubpixelColourSteps, the frame on screen stays (however many frames
+    // that takes: it is compared with the frame on screen, so the movement adds up). Off by
+    // default; a window turns it on. The clock, timers and actions are not touched.
+    void setHoldSubpixelMotion(bool on) { holdSubpixelMotion_ = on; }
+    bool isHoldSubpixelMotion() const { return holdSubpixelMotion_; }
+    static constexpr float kSubpixelMotionPixels = 0.5f;
+    static constexpr int kSubpixelColourSteps = 2;
     // The share of the screen the last frame redrew (1 for a whole frame, 0 when not drawn).
     double lastFrameArea() const { return lastFrameArea_; }
     // The scene that entered last: the incoming one while a transition runs, else the running one.
@@ -166,6 +175,7 @@ private:
     int shown_ = 0;
     bool partialRedraw_ = true;
     bool holdSlowMotion_ = false;
+    bool holdSubpixelMotion_ = false;
     uint64_t shownFrame_ = 0;   // the frame the picture on screen was drawn in
     double lastWholeTime_ = -1e9;  // game time of the last whole frame
     double lastFrameArea_ = 0;

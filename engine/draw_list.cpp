@@ -285,13 +285,12 @@ void clipToRect(std::vector<Vec2>& poly, const PixelRect& r) {
 
 }  // namespace
 
-float DrawList::motionSince(const DrawList& shown, const AffineTransform& toScreen, const PixelRect& screen) const {
+float DrawList::motionSince(const DrawList& shown, const AffineTransform& toScreen, const PixelRect& screen,
+                            int colourSteps, bool particlesComeAndGo) const {
     if (commands_.size() != shown.commands_.size()) return -1;
-    // A colour that changes this little a frame (a slow fade) counts as slow too.
-    constexpr int kSlowColour = 8;
-    auto near = [](Color4B a, Color4B b) {
-        return std::abs(a.r - b.r) <= kSlowColour && std::abs(a.g - b.g) <= kSlowColour &&
-               std::abs(a.b - b.b) <= kSlowColour && std::abs(a.a - b.a) <= kSlowColour;
+    auto near = [colourSteps](Color4B a, Color4B b) {
+        return std::abs(a.r - b.r) <= colourSteps && std::abs(a.g - b.g) <= colourSteps &&
+               std::abs(a.b - b.b) <= colourSteps && std::abs(a.a - b.a) <= colourSteps;
     };
     float most = 0;
     std::vector<Vec2> poly;
@@ -308,7 +307,7 @@ float DrawList::motionSince(const DrawList& shown, const AffineTransform& toScre
         if (c.vertexCount != d.vertexCount || c.indexCount != d.indexCount) {
             // Particles: one born or gone shows no sooner or later than a frame; the others are
             // compared where they are.
-            if (!quads || !shown.isQuadList(d)) return -1;
+            if (!particlesComeAndGo || !quads || !shown.isQuadList(d)) return -1;
             count = std::min(c.vertexCount, d.vertexCount);
         } else if (std::memcmp(indices_.data() + c.firstIndex, shown.indices_.data() + d.firstIndex,
                                c.indexCount * sizeof(uint16_t)) != 0) {

@@ -77,9 +77,11 @@ public:
     void damageSince(const DrawList& shown, const AffineTransform& toScreen, FrameDamage& damage) const;
     // How far, in screen pixels, any visible point of the picture moved since `shown` when
     // nothing changed but where things are drawn (the same pictures in the same order; colours
-    // changed by a few steps at most; particles born or gone): a negative value when something
-    // else changed. Only what lies on the screen (`screen`, in pixels) counts.
-    float motionSince(const DrawList& shown, const AffineTransform& toScreen, const PixelRect& screen) const;
+    // changed by `colourSteps` at most; with `particlesComeAndGo`, particles born or gone): a
+    // negative value when something else changed. Only what lies on the screen (`screen`, in
+    // pixels) counts.
+    float motionSince(const DrawList& shown, const AffineTransform& toScreen, const PixelRect& screen,
+                      int colourSteps = 8, bool particlesComeAndGo = true) const;
 
     const std::vector<Command>& commands() const { return commands_; }
     // Geometry calls the replay makes, and the triangle calls that were merged into them.

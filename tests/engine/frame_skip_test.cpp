@@ -244,6 +244,44 @@ TEST_F(FrameSkip, SlowMotionIsDrawnEveryOtherFrameFastMotionAndNewThingsAtOnce) 
     EXPECT_FLOAT_EQ(sprite->getPositionX(), 100 + 60 + 600 + 120);
 }
 
+TEST_F(FrameSkip, MovementBelowHalfAPixelLeavesTheFrameOnScreenUntilItAddsUp) {
+    director().setHoldSubpixelMotion(true);
+    struct Case {
+        const char* what;
+        std::function<void(FrameSkip&)> start;
+        int presentsOf30;
+    } cases[] = {
+        // 0.1 px a frame: the picture on screen is redrawn each time the sprite is 0.5 px on.
+        {"a creeping move (0.1 px a frame)", [](FrameSkip& t) { t.sprite->runAction(MoveBy::create(1.0f, Vec2(6, 0))); }, 5},
+        {"a slow move (1 px a frame)", [](FrameSkip& t) { t.sprite->runAction(MoveBy::create(1.0f, Vec2(60, 0))); }, 30},
+        // One colour step a frame: drawn when it is three steps on.
+        {"a very slow fade", [](FrameSkip& t) { t.label->runAction(FadeTo::create(1.0f, 255 - 60)); }, 10},
+        {"a fade", [](FrameSkip& t) { t.label->runAction(FadeTo::create(1.0f, 0)); }, 30},
+    };
+    for (auto& c : cases) {
+        h->frames(70);  // at rest
+        ASSERT_EQ(presentsOver(3), 0) << c.what;
+        c.start(*this);
+        EXPECT_NEAR(presentsOver(30), c.presentsOf30, 1) << c.what;
+    }
+    // Anything else shows in its own frame, however little things moved.
+    label->stopAllActions();
+    label->setOpacity(255);
+    h->frames(70);
+    sprite->runAction(MoveBy::create(10.0f, Vec2(6, 0)));
+    h->frames(3);
+    label->setString("sun");
+    EXPECT_EQ(presentsOver(1), 1) << "new text";
+    auto dot = Sprite::create();
+    dot->setTexture(renderer().createTexture(Image::filled(4, 4, {0, 0, 0, 255})));
+    dot->setPosition(700, 100);
+    layer->addChild(dot);
+    EXPECT_EQ(presentsOver(1), 1) << "a new sprite";
+    // The movement keeps its time: it ends where and when it would without the rule.
+    h->frames(700);
+    EXPECT_FLOAT_EQ(sprite->getPositionX(), 100 + 6 + 60 + 6);
+}
+
 TEST(FrameDamageTest, MarkedCellsBecomeFewRectanglesOnTheScreen) {
     FrameDamage d;
     d.reset(200, 100);  // 7 x 4 cells of 32 pixels (the last ones cut short)
