@@ -16,6 +16,7 @@ taking turns run by run:
     and 13 s of wall time of a 14 s run (the splash is over by then);
   - one window frame, start to exit (cold start, whole process);
   - a headless --screenshot of a 12 s run at 2732x2048.
+--headless-runs N: fewer runs of the headless screenshot (an old build can take minutes for it).
 --laps-tour FILE: once per build, a recording of many laps through the games ('# lap N T' marks,
 LUMIRROW_TOUR_LAPS=10 scripts/window-tour): resident memory at the end of each lap.
 Prints min / median of every figure.
@@ -102,7 +103,7 @@ class Build:
             self.res.setdefault(key, []).append(value)
 
 
-def one_round(b, tour, seconds, tmp):
+def one_round(b, tour, seconds, tmp, headless=True):
     win = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     data = lambda: ["--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error"]
     fs = os.path.join(tmp, "fs.jsonl")
@@ -112,8 +113,9 @@ def one_round(b, tour, seconds, tmp):
     wall, cpu, peak = run(cmd, win)
     b.add("tour: process CPU, % of one core", 100.0 * cpu / wall)
     b.add("tour: peak memory (MB)", peak)
-    if b.stats:
+    if b.stats and os.path.exists(fs):
         frames, summaries = read_stats(fs)
+        os.remove(fs)
         worst = {}
         for s in summaries:
             if s["summary"] == "change":
@@ -136,9 +138,10 @@ def one_round(b, tour, seconds, tmp):
     b.add("main screen at rest (wall 7-13 s): process CPU %", 100.0 * (c1 - c0) / (w1 - w0))
     wall, _, _ = run([b.binary, "--seconds", str(1 / 60), "--window", "1024x768", "--lang", "en"] + data(), win)
     b.add("cold start: one window frame, start to exit (ms)", 1000 * wall)
-    wall, _, _ = run([b.binary, "--headless", "--seconds", "12", "--window", "2732x2048", "--lang", "en",
-                      "--screenshot", os.path.join(tmp, "shot.png")] + data())
-    b.add("headless 12 s --screenshot at 2732x2048 (s)", wall)
+    if headless:
+        wall, _, _ = run([b.binary, "--headless", "--seconds", "12", "--window", "2732x2048", "--lang", "en",
+                          "--screenshot", os.path.join(tmp, "shot.png")] + data())
+        b.add("headless 12 s --screenshot at 2732x2048 (s)", wall)
 
 
 def laps_round(b, tour, tmp):
@@ -149,6 +152,8 @@ def laps_round(b, tour, tmp):
     cmd = [b.binary, "--replay", tour, "--seconds", str(tour_seconds(tour)), "--window", "1024x768", "--lang", "en",
            "--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error", "--frame-stats", fs]
     _, _, peak = run(cmd, win)
+    if not os.path.exists(fs):
+        return
     frames, _ = read_stats(fs)
     rss = []
     for n, t in marks(tour, "lap"):
@@ -171,12 +176,14 @@ def main():
     ap.add_argument("--tour", default="build/tour/tour.txt")
     ap.add_argument("--laps-tour")
     ap.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    ap.add_argument("--no-this", action="store_true", help="measure only the --base builds")
+    ap.add_argument("--headless-runs", type=int, help="runs of the headless screenshot (default: --runs)")
     a = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs an X display (DISPLAY=:N of an Xvfb)")
     if not os.path.exists(a.tour):
         sys.exit("no tour recording: run scripts/window-tour first")
-    builds = [Build("this", a.build)]
+    builds = [] if a.no_this else [Build("this", a.build)]
     for i, spec in enumerate(a.base):
         name, _, path = spec.rpartition("=")
         builds.append(Build(name or "base%d" % (i + 1), path))
@@ -186,15 +193,16 @@ def main():
         for i in range(a.runs):
             for b in builds:
                 print("run %d/%d: %s" % (i + 1, a.runs, b.name), file=sys.stderr)
-                one_round(b, tour, seconds, tmp)
+                one_round(b, tour, seconds, tmp, headless=i < (a.runs if a.headless_runs is None else a.headless_runs))
         if a.laps_tour:
             for b in builds:
                 laps_round(b, os.path.abspath(a.laps_tour), tmp)
     keys = []
     for b in builds:
         keys += [k for k in b.res if k not in keys]
-    cell = lambda v: "%.1f / %.1f" % (min(v), statistics.median(v)) if v else "-"
-    title = "figure (min / median of %d runs)" % a.runs
+    cell = lambda v: ("%.1f / %.1f" % (min(v), statistics.median(v)) + ("" if len(v) == a.runs else " (%d)" % len(v))
+                      if v else "-")
+    title = "figure (min / median of %d runs; (n): n runs)" % a.runs
     if a.markdown:
         print("| %s | %s |" % (title, " | ".join(b.name for b in builds)))
         print("|---|%s|" % "|".join("---" for _ in builds))

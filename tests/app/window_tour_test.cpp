@@ -191,6 +191,8 @@ void playTour(const TourShape& shape, const fs::path& dir) {
     if (::testing::Test::HasFailure()) return;
     fs::create_directories(dir);
     std::ofstream(dir / "tour.txt") << tour.recording;
+    // The recording alone, for the benchmarks (a long recording of many laps takes long to play).
+    if (const char* only = std::getenv("LUMIRROW_TOUR_ONLY_WRITE"); only && *only) return;
     auto args = [&](const std::string& side) {
         std::string a = "--replay '" + (dir / "tour.txt").string() + "' --seconds " + std::to_string(tour.seconds) +
                         " --lang en --window 1024x768 --log-level warn --data-dir '" + (dir / ("data-" + side)).string() +
@@ -274,7 +276,8 @@ TEST(WindowTour, EveryGame) {
     const char* keep = std::getenv("LUMIRROW_LONG_TOUR");
     if (!keep || !*keep) GTEST_SKIP() << "the long tour runs with LUMIRROW_LONG_TOUR=DIR (scripts/window-tour)";
     // LUMIRROW_TOUR_REST: seconds at rest in each screen and game (default 8);
-    // LUMIRROW_TOUR_LAPS: laps through the games (default 1).
+    // LUMIRROW_TOUR_LAPS: laps through the games (default 1);
+    // LUMIRROW_TOUR_ONLY_WRITE=1: only write the recording (DIR/tour.txt).
     TourShape shape{7, 8, 1};
     if (const char* r = std::getenv("LUMIRROW_TOUR_REST"); r && *r) shape.rest = std::max(0.0, std::atof(r));
     if (const char* l = std::getenv("LUMIRROW_TOUR_LAPS"); l && *l) shape.laps = std::max(1, std::atoi(l));
