@@ -7,8 +7,9 @@
 // frame was skipped), `cpu` the main thread's CPU time in that span, `interval` the time to the
 // next frame's start (the pacing sleep included) and `pcpu` the CPU time of the whole process
 // (every thread: the GL driver's too) over that interval; milliseconds. `drawn` is false for a
-// frame that showed nothing new and was neither drawn nor presented (or, in slow motion, was
-// held one frame longer, or ran undrawn to catch up with the clock: see FrameLoop); `area` the
+// frame that showed nothing new and was neither drawn nor presented (or nothing that moved half
+// a pixel, or, with --low-power, slow motion held one frame longer, or it ran undrawn to catch up
+// with the clock: see Director and FrameLoop); `area` the
 // share of the screen it redrew (1 for a whole frame); `rss` the process's resident memory in MB
 // (read once every 60 frames).
 //
