@@ -16,7 +16,9 @@ taking turns run by run:
     and 13 s of wall time of a 14 s run (the splash is over by then);
   - one window frame, start to exit (cold start, whole process);
   - a headless --screenshot of a 12 s run at 2732x2048.
---headless-runs N: fewer runs of the headless screenshot (an old build can take minutes for it).
+--headless-runs N: fewer runs of the headless screenshot (an old build can take minutes for it);
+--old-tour-runs N: fewer tours for builds without frame statistics (an old build may play slower
+than the clock).
 --laps-tour FILE: once per build, a recording of many laps through the games ('# lap N T' marks,
 LUMIRROW_TOUR_LAPS=10 scripts/window-tour): resident memory at the end of each lap.
 Prints min / median of every figure.
@@ -103,17 +105,19 @@ class Build:
             self.res.setdefault(key, []).append(value)
 
 
-def one_round(b, tour, seconds, tmp, headless=True):
+def one_round(b, tour, seconds, tmp, headless=True, play_tour=True):
     win = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     data = lambda: ["--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error"]
     fs = os.path.join(tmp, "fs.jsonl")
     cmd = [b.binary, "--replay", tour, "--seconds", str(seconds), "--window", "1024x768", "--lang", "en"] + data()
     if b.stats:
         cmd += ["--frame-stats", fs]
-    wall, cpu, peak = run(cmd, win)
-    b.add("tour: process CPU, % of one core", 100.0 * cpu / wall)
-    b.add("tour: peak memory (MB)", peak)
-    if b.stats and os.path.exists(fs):
+    if play_tour:
+        wall, cpu, peak = run(cmd, win)
+        b.add("tour: process CPU, % of one core", 100.0 * cpu / wall)
+        b.add("tour: wall time (s)", wall)
+        b.add("tour: peak memory (MB)", peak)
+    if play_tour and b.stats and os.path.exists(fs):
         frames, summaries = read_stats(fs)
         os.remove(fs)
         worst = {}
@@ -178,6 +182,8 @@ def main():
     ap.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     ap.add_argument("--no-this", action="store_true", help="measure only the --base builds")
     ap.add_argument("--headless-runs", type=int, help="runs of the headless screenshot (default: --runs)")
+    ap.add_argument("--old-tour-runs", type=int,
+                    help="tours of builds without --frame-stats (default: --runs; they may take far longer)")
     a = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs an X display (DISPLAY=:N of an Xvfb)")
@@ -193,7 +199,8 @@ def main():
         for i in range(a.runs):
             for b in builds:
                 print("run %d/%d: %s" % (i + 1, a.runs, b.name), file=sys.stderr)
-                one_round(b, tour, seconds, tmp, headless=i < (a.runs if a.headless_runs is None else a.headless_runs))
+                one_round(b, tour, seconds, tmp, headless=i < (a.runs if a.headless_runs is None else a.headless_runs),
+                          play_tour=b.stats or a.old_tour_runs is None or i < a.old_tour_runs)
         if a.laps_tour:
             for b in builds:
                 laps_round(b, os.path.abspath(a.laps_tour), tmp)
