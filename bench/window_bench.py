@@ -21,9 +21,11 @@ taking turns run by run:
 than the clock).
 --laps-tour FILE: once per build, a recording of many laps through the games ('# lap N T' marks,
 LUMIRROW_TOUR_LAPS=10 scripts/window-tour): resident memory at the end of each lap.
-Prints min / median of every figure.
+Each run starts from a fresh data folder holding only what the build learnt in its tours before
+about the pictures its screens use (ScenePictures.txt, which it warms early): the first tour is a
+first start, the others are not. Prints min / median of every figure.
 """
-import argparse, json, os, statistics, subprocess, sys, tempfile, time
+import argparse, json, os, shutil, statistics, subprocess, sys, tempfile, time
 
 CLK = os.sysconf("SC_CLK_TCK")
 
@@ -99,21 +101,44 @@ class Build:
         self.binary = os.path.join(path, "bin", "lumirrow")
         self.stats = has_frame_stats(self.binary)
         self.res = {}
+        self.learnt = None
+        self.last_data = None
 
     def add(self, key, value):
         if value is not None:
             self.res.setdefault(key, []).append(value)
 
 
+LEARNT = "ScenePictures.txt"  # the pictures each screen used, which a build may warm before they are asked for
+
+
+def fresh_data(b, tmp):
+    """A new data folder for one run, with what the build learnt in its earlier runs about the
+    pictures its screens use (as a child's machine has it from the second start on)."""
+    d = tempfile.mkdtemp(dir=tmp)
+    if b.learnt and os.path.exists(b.learnt):
+        shutil.copy(b.learnt, os.path.join(d, LEARNT))
+    b.last_data = d
+    return ["--data-dir", d, "--log-level", "error"]
+
+
+def keep_learnt(b, tmp):
+    src = os.path.join(b.last_data or "", LEARNT)
+    if b.last_data and os.path.exists(src):
+        b.learnt = b.learnt or os.path.join(tmp, b.name + "-" + LEARNT)
+        shutil.copy(src, b.learnt)
+
+
 def one_round(b, tour, seconds, tmp, headless=True, play_tour=True):
     win = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-    data = lambda: ["--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error"]
+    data = lambda: fresh_data(b, tmp)
     fs = os.path.join(tmp, "fs.jsonl")
     cmd = [b.binary, "--replay", tour, "--seconds", str(seconds), "--window", "1024x768", "--lang", "en"] + data()
     if b.stats:
         cmd += ["--frame-stats", fs]
     if play_tour:
         wall, cpu, peak = run(cmd, win)
+        keep_learnt(b, tmp)
         b.add("tour: process CPU, % of one core", 100.0 * cpu / wall)
         b.add("tour: wall time (s)", wall)
         b.add("tour: peak memory (MB)", peak)
@@ -154,7 +179,7 @@ def laps_round(b, tour, tmp):
     win = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     fs = os.path.join(tmp, "laps.jsonl")
     cmd = [b.binary, "--replay", tour, "--seconds", str(tour_seconds(tour)), "--window", "1024x768", "--lang", "en",
-           "--data-dir", tempfile.mkdtemp(dir=tmp), "--log-level", "error", "--frame-stats", fs]
+           "--frame-stats", fs] + fresh_data(b, tmp)
     _, _, peak = run(cmd, win)
     if not os.path.exists(fs):
         return
