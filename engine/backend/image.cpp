@@ -179,18 +179,24 @@ std::vector<ShapeRow> shapeInTiles(const Image& image, const TexelCounts& visibl
 PictureShape findShape(const Image& image, int tile, size_t maxRuns) {
     PictureShape shape;
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return shape;
-    TexelCounts visible(image, [](uint8_t a) { return a != 0; });
-    TexelCounts solid(image, [](uint8_t a) { return a == 255; });
-    const double area = double(image.width) * double(image.height);
-    shape.opaque = solid.count(0, 0, image.width, image.height) == uint32_t(area);
+    const int w = image.width, h = image.height;
+    // A plain pass first: most pictures are opaque or show at their edges, and need no tiles (the
+    // splash's picture is decoded while the first frame waits for it).
+    const size_t texels = size_t(w) * size_t(h);
+    shape.opaque = true;
+    for (size_t i = 0; i < texels && shape.opaque; ++i) shape.opaque = image.rgba[i * 4 + 3] == 255;
     if (shape.opaque) return shape;
     // Drawn in parts, the picture's outer edges are cut into pieces whose ends the rasteriser
     // rounds a little differently from the whole edge's: a pixel right on the edge may come out
     // in one and not in the other. That is harmless only where the edge texels are transparent.
-    const int w = image.width, h = image.height;
-    if (visible.count(0, 0, w, 1) || visible.count(0, h - 1, w, h) || visible.count(0, 0, 1, h) ||
-        visible.count(w - 1, 0, w, h))
-        return shape;
+    auto shows = [&](int x, int y) { return image.pixel(x, y)[3] != 0; };
+    for (int x = 0; x < w; ++x)
+        if (shows(x, 0) || shows(x, h - 1)) return shape;
+    for (int y = 0; y < h; ++y)
+        if (shows(0, y) || shows(w - 1, y)) return shape;
+    TexelCounts visible(image, [](uint8_t a) { return a != 0; });
+    TexelCounts solid(image, [](uint8_t a) { return a == 255; });
+    const double area = double(w) * double(h);
     tile = std::max(tile, 4);
     shape.rows = shapeInTiles(image, visible, solid, tile);
     while (shape.runCount() > maxRuns && tile < std::max(image.width, image.height)) {
