@@ -67,12 +67,14 @@ Engine::Engine(EngineConfig& config)
     TextureCache* textures = textures_.get();
     director_->setBeforeDrawHook([textures] {
         textures->frameDone();
+        // Once the replaced scene's pictures are all freed, the heaps give their free space back.
+        if (textures->releaseLetGo(kReleaseBudgetMs)) releaseFreedMemory();
         textures->uploadDecoded(kUploadBudgetMs);
     });
     director_->setTextureReadyHook([textures](const Texture& t) { textures->ensureReady(t); });
     director_->setSceneReplacedHook([this, textures] {
         textures->dropUnused();
-        releaseFreedMemory();
+        if (textures->lettingGo() == 0) releaseFreedMemory();
         textures->sceneAlone();
         ENG_LOGD("textures", "after the scene change: %zu pictures (%.1f MB), %zu label texts (%.1f MB)", textures->size(),
                  double(textures->bytes()) / (1 << 20), labelTextures_.size(), double(labelTextures_.bytes()) / (1 << 20));

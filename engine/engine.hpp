@@ -92,6 +92,8 @@ inline EventLog& events() { return Engine::get().events(); }
 
 // Milliseconds of each frame spent making textures of decoded pictures (a 60 Hz frame has 16.7).
 inline constexpr double kUploadBudgetMs = 4.0;
+// Milliseconds of each frame spent freeing the textures of pictures a replaced scene used.
+inline constexpr double kReleaseBudgetMs = 2.0;
 
 // Name of the store file inside the data folder.
 inline constexpr const char* kStoreFileName = "UserDefaults.plist";

@@ -81,8 +81,12 @@ public:
     void ensureReady(const Texture& texture);
     // Makes textures of decoded pictures for up to `budgetMs` milliseconds (at least one).
     void uploadDecoded(double budgetMs);
-    // Drops the pictures no live node uses.
+    // Drops the pictures no live node uses. With real textures their memory is let go over the
+    // next frames (releaseLetGo, a few milliseconds each); asked for again meanwhile, one is taken back.
     void dropUnused();
+    // Frees let-go textures for up to `budgetMs` (at least one); true when the last went now.
+    bool releaseLetGo(double budgetMs);
+    size_t lettingGo() const { return letGo_.size(); }
     // Bytes of the cached pictures, and the bound beyond which unused ones are dropped.
     size_t bytes() const;
     void setBudget(size_t bytes) { budget_ = bytes; }
@@ -136,6 +140,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> learnt_;
     std::string sceneListFile_;
     std::vector<std::shared_ptr<Texture>> warmed_, warmedLater_;
+    std::vector<std::shared_ptr<Texture>> letGo_;
     std::string warmedFor_;
     std::string running_;     // the scene that entered last
     std::string laterScene_;  // the scene whose first seconds on its own are being learnt

@@ -33,6 +33,14 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
         it->second.lastUse = ++uses_;
         return it->second.texture;
     }
+    // Asked for again before its memory went back: it is taken back.
+    auto back = std::find_if(letGo_.begin(), letGo_.end(), [&](const auto& t) { return t->name == name; });
+    if (back != letGo_.end()) {
+        std::shared_ptr<Texture> tex = std::move(*back);
+        letGo_.erase(back);
+        cache_[name] = Entry{tex, ++uses_};
+        return tex;
+    }
     std::shared_ptr<Texture> tex;
     std::string path = resources_.fullPath(name);
     if (path.empty()) {
@@ -106,11 +114,25 @@ void TextureCache::dropUnused() {
                 decoder_->cancel(it->second.texture->decodeJob);
                 jobs_.erase(it->second.texture->decodeJob);
             }
+            // With real textures the GL driver's memory goes back a few at a time over the next
+            // frames (a game's fifty pictures take some 10 ms to free on llvmpipe).
+            if (decoder_) letGo_.push_back(std::move(it->second.texture));
             it = cache_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+bool TextureCache::releaseLetGo(double budgetMs) {
+    if (letGo_.empty()) return false;
+    auto start = std::chrono::steady_clock::now();
+    while (!letGo_.empty()) {
+        letGo_.pop_back();
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs)
+            break;
+    }
+    return letGo_.empty();
 }
 
 size_t TextureCache::bytes() const {

@@ -72,7 +72,17 @@ TEST_F(TextureCacheTest, APictureNoLiveNodeUsesIsGoneAfterASceneChangeOneStillUs
         }
         EXPECT_FALSE(textures().find("a.png")) << c.how;
         EXPECT_TRUE(textures().find("b.png")) << c.how;
+        // Its texture is freed within the next frames, a few milliseconds' worth each.
+        for (int i = 0; i < 10 && textures().lettingGo() > 0; ++i) h->frames(1);
+        EXPECT_EQ(textures().lettingGo(), 0u) << c.how;
     }
+    // Asked for again before its texture is freed, a let-go picture is taken back as it is.
+    const Texture* before = textures().get("cover.png").get();  // nobody keeps it
+    textures().dropUnused();
+    ASSERT_EQ(textures().lettingGo(), 1u);
+    EXPECT_FALSE(textures().find("cover.png"));
+    EXPECT_EQ(textures().get("cover.png").get(), before);
+    EXPECT_EQ(textures().lettingGo(), 0u);
     // A picture a node outside the scenes keeps (a screen's global) stays too.
     auto kept = Sprite::create("cover.png");
     director().replaceScene(sceneOf({"b.png"}));
