@@ -79,7 +79,8 @@ Engine::Engine(EngineConfig& config)
         ENG_LOGD("textures", "after the scene change: %zu pictures (%.1f MB), %zu label texts (%.1f MB)", textures->size(),
                  double(textures->bytes()) / (1 << 20), labelTextures_.size(), double(labelTextures_.bytes()) / (1 << 20));
     });
-    textures_->setSceneListFile(writablePath_ + kScenePicturesFileName);
+    // Only a run with a data folder of its own keeps what it learnt (a preview works in ".").
+    if (!config.dataDir.empty()) textures_->setSceneListFile(writablePath_ + kScenePicturesFileName);
     director_->setSceneListener([this](Scene& s) {
         textures_->sceneEntered(s.sceneName());
         GameEvent e;
