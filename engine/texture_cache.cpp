@@ -116,7 +116,8 @@ void TextureCache::dropUnused() {
             }
             // With real textures the GL driver's memory goes back a few at a time over the next
             // frames (a game's fifty pictures take some 10 ms to free on llvmpipe).
-            if (decoder_) letGo_.push_back(std::move(it->second.texture));
+            // One still being decoded holds no texture yet (and its decode was just called off).
+            if (decoder_ && !it->second.texture->pending) letGo_.push_back(std::move(it->second.texture));
             it = cache_.erase(it);
         } else {
             ++it;

@@ -78,11 +78,25 @@ TEST_F(TextureCacheTest, APictureNoLiveNodeUsesIsGoneAfterASceneChangeOneStillUs
     }
     // Asked for again before its texture is freed, a let-go picture is taken back as it is.
     const Texture* before = textures().get("cover.png").get();  // nobody keeps it
+    for (int i = 0; i < 100 && textures().pendingCount() > 0; ++i) {
+        h->frames(1);
+        if (textures().pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     textures().dropUnused();
     ASSERT_EQ(textures().lettingGo(), 1u);
     EXPECT_FALSE(textures().find("cover.png"));
     EXPECT_EQ(textures().get("cover.png").get(), before);
     EXPECT_EQ(textures().lettingGo(), 0u);
+    // One dropped while still being decoded is decoded anew when asked for again, not lost.
+    textures().get("b.png");
+    textures().dropUnused();
+    auto again = textures().get("b.png");
+    for (int i = 0; i < 100 && again->pending; ++i) {
+        h->frames(1);
+        if (again->pending) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(again->pending);
+    EXPECT_FALSE(again->placeholder);
     // A picture a node outside the scenes keeps (a screen's global) stays too.
     auto kept = Sprite::create("cover.png");
     director().replaceScene(sceneOf({"b.png"}));
