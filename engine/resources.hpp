@@ -2,6 +2,7 @@
 // property lists as dictionaries of arrays of strings, and the texture cache.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,8 @@ public:
 
     static constexpr int kPlaceholderSize = 64;
     static constexpr size_t kMaxLearnt = 1024;  // pictures learnt per scene, and asked per frame
+    static constexpr size_t kMaxLearntScenes = 256;  // scenes (and their later lists) in the file
+    static constexpr uintmax_t kMaxSceneListBytes = 1 << 20;  // a longer file is not the game's own
     static constexpr int kLaterFrames = 6 * 60;  // a scene's first seconds on its own, in frames
     static constexpr const char* kLaterSuffix = ":later";
     static constexpr size_t kDefaultBudget = 32u << 20;

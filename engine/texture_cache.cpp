@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <unordered_set>
 
@@ -173,16 +174,34 @@ void TextureCache::setSceneListFile(std::string file) {
     sceneListFile_ = std::move(file);
     learnt_.clear();
     if (!decoder_ || sceneListFile_.empty()) return;
+    // The list only speeds up the start: whatever is wrong with it, the game runs without it.
+    std::error_code ec;
+    uintmax_t bytes = std::filesystem::file_size(sceneListFile_, ec);
+    if (ec) return;  // none yet
+    if (bytes > kMaxSceneListBytes) {
+        ENG_LOGW("textures", "%s is %ju bytes, more than the game writes: not read (it is written anew)",
+                 sceneListFile_.c_str(), bytes);
+        return;
+    }
     std::ifstream in(sceneListFile_);
     std::string line;
-    // "scene<TAB>picture" lines; anything else (a damaged file) is passed over.
+    size_t damaged = 0;
+    // "scene<TAB>picture" lines; anything else is passed over. A picture the pack no longer has
+    // is left out when warming (a newer pack), which is not damage.
     while (std::getline(in, line)) {
         size_t tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0) continue;
-        std::string scene = line.substr(0, tab), name = line.substr(tab + 1);
+        std::string scene = tab == std::string::npos ? std::string() : line.substr(0, tab);
+        std::string name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+        if (!plausibleName(scene) || !plausibleName(name) ||
+            (!learnt_.count(scene) && learnt_.size() >= kMaxLearntScenes)) {
+            ++damaged;
+            continue;
+        }
         auto& list = learnt_[scene];
-        if (plausibleName(name) && list.size() < kMaxLearnt) list.push_back(std::move(name));
+        if (list.size() < kMaxLearnt) list.push_back(std::move(name));
     }
+    if (damaged > 0)
+        ENG_LOGW("textures", "%s: %zu damaged lines passed over", sceneListFile_.c_str(), damaged);
 }
 
 void TextureCache::warmScene(const std::string& scene) {

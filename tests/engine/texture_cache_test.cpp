@@ -231,10 +231,14 @@ TEST_F(TextureCacheTest, AWarmedSceneFindsItsPicturesReadyAtItsFirstFrameAndTheL
     EXPECT_EQ(*textures().learntPictures("Next", true), (std::vector<std::string>{"cover.png"}));
 
     // The next run warms it before it is built: decoded and uploaded by the frames in between, so
-    // the scene's first frame finds them ready. A picture the pack no longer has and damaged lines
-    // in the file are passed over without a word.
-    std::ofstream(list, std::ios::app) << "Next\tgone.png\nno tab here\n\tnothing\nNext\t../../etc/passwd\n";
+    // the scene's first frame finds them ready. A picture the pack no longer has is passed over
+    // without a word (a newer pack); damaged lines and names outside the pack with one warning.
+    std::ofstream(list, std::ios::app) << "Next\tgone.png\nno tab here\n\tnothing\nNext\t../../etc/passwd\n"
+                                       << "Next\t/etc/passwd\n../x\tcover.png\n";
     boot(true);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("5 damaged lines"), std::string::npos) << warnings[0];
+    warnings.clear();
     h->run(named("Start", {"cover.png"}));
     h->frames(1);
     textures().warmScene("Next");
@@ -266,6 +270,22 @@ TEST_F(TextureCacheTest, AWarmedSceneFindsItsPicturesReadyAtItsFirstFrameAndTheL
     h->frames(1);
     EXPECT_FALSE(textures().find("cover.png")) << "warmed and never asked for: gone like any unused picture";
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+
+    // A file far longer than the game writes (not its own) is not read: one warning, no warming,
+    // and the next list the game learns replaces it.
+    h.reset();
+    {
+        std::ofstream out(list, std::ios::trunc);
+        std::string junk(TextureCache::kMaxSceneListBytes + 1, 'x');
+        out << "Next\ta.png\n" << junk;
+    }
+    boot(true);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("not read"), std::string::npos) << warnings[0];
+    EXPECT_FALSE(textures().learntPictures("Next"));
+    h->run(named("Next", {"a.png"}));
+    h->frames(1);
+    EXPECT_LT(fs::file_size(list), 100u);
 
     h.reset();
     setLogSink(oldSink);
