@@ -30,3 +30,12 @@ void beginScreen(eng::Layer& screen, const char* analyticsName);
 
 // Runs the steps on `screen`; returns the background.
 eng::Sprite* startMenuScreen(eng::Node& screen, const MenuScreenStart& start);
+
+// The top bar's player switcher of the settings screen and the parents' area: the previous and
+// next arrows and the name box between them, added to `screen` in that order.
+struct PlayerSwitcher {
+    eng::Sprite* leftArrow = nullptr;
+    eng::Sprite* rightArrow = nullptr;
+    eng::Sprite* nameBox = nullptr;
+};
+PlayerSwitcher addPlayerSwitcher(eng::Node& screen);

@@ -9,6 +9,7 @@
 #include "progress/AdaptiveChoice.hpp"
 #include "progress/Recorder.hpp"
 #include "progress/ReportTexts.hpp"
+#include "menus/MenuScreen.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
@@ -52,21 +53,9 @@ bool Parents_Area::init() {
     addScreenBackground(*this, "SettingScreen_Background_Ipad.png", "SettingScreen_Background_Iphone5.png");
 
     // The top bar: the player switcher, the title, home.
-    auto left = Sprite::create("Setting_NextPrev_Buttons.png");
-    left->setFlippedX(true);
-    left->setPosition(atPos(42 - I5, 717));
-    setScaledBy(*left, 1);
-    addChild(left);
-    leftArrow = left.get();
-    auto right = Sprite::create("Setting_NextPrev_Buttons.png");
-    right->setPosition(atPos(332 - I5, 715));
-    setScaledBy(*right, 1);
-    addChild(right);
-    rightArrow = right.get();
-    auto box = Sprite::create("Setting_User_Name_Box.png");
-    box->setPosition(atPos(185 - I5, 716));
-    setScaledBy(*box, 1);
-    addChild(box);
+    PlayerSwitcher bar = addPlayerSwitcher(*this);
+    leftArrow = bar.leftArrow;
+    rightArrow = bar.rightArrow;
     auto name = Label::create("", kRoundFont, 30, Size(180, 50), TextHAlign::Center, TextVAlign::Center);
     name->setColor(Color3B::BLACK);
     name->setPosition(atPos(186 - I5, 718));

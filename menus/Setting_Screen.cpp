@@ -5,6 +5,7 @@
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
+#include "menus/MenuScreen.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Languages.hpp"
@@ -156,24 +157,10 @@ bool Setting_Screen::init() {
 
 void Setting_Screen::buildTopBar() {
     const float I5 = float(I5_Width);
-    auto left = Sprite::create("Setting_NextPrev_Buttons.png");
-    left->setFlippedX(true);
-    left->setPosition(atPos(42 - I5, 717));
-    setScaledBy(*left, 1);
-    addChild(left);
-    leftArrow = left.get();
-
-    auto right = Sprite::create("Setting_NextPrev_Buttons.png");
-    right->setPosition(atPos(332 - I5, 715));
-    setScaledBy(*right, 1);
-    addChild(right);
-    rightArrow = right.get();
-
-    auto box = Sprite::create("Setting_User_Name_Box.png");
-    box->setPosition(atPos(185 - I5, 716));
-    setScaledBy(*box, 1);
-    addChild(box);
-    nameBox = box.get();
+    PlayerSwitcher bar = addPlayerSwitcher(*this);
+    leftArrow = bar.leftArrow;
+    rightArrow = bar.rightArrow;
+    nameBox = bar.nameBox;
 
     const Vec2 gearAt[2] = {{424, 711}, {838, 711}};
     for (int g = 0; g < 2; ++g) {
