@@ -38,15 +38,22 @@ struct TextStyle {
     const char* family = kFont;
 };
 
-// Lays out one line of text (ellipsised to `width` when given); returns its width.
-double drawText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& st, Align align = Align::Left,
-                double width = 0) {
+// A layout of `text` in the style's face and size (the layout keeps its own copy of the face).
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, const TextStyle& st) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* fd = pango_font_description_from_string(st.family);
     pango_font_description_set_absolute_size(fd, st.size * PANGO_SCALE);
     pango_font_description_set_weight(fd, st.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout, fd);
+    pango_font_description_free(fd);
     pango_layout_set_text(layout, text.c_str(), -1);
+    return layout;
+}
+
+// Lays out one line of text (ellipsised to `width` when given); returns its width.
+double drawText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& st, Align align = Align::Left,
+                double width = 0) {
+    PangoLayout* layout = textLayout(cr, text, st);
     if (width > 0) {
         pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
@@ -59,7 +66,6 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, const 
     setColor(cr, st.color);
     cairo_move_to(cr, left, y);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(fd);
     g_object_unref(layout);
     return w;
 }
@@ -67,12 +73,7 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, const 
 // Lays out text in a box `width` wide, broken into lines where needed; returns its height.
 double drawWrapped(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& st, Align align,
                    double width) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* fd = pango_font_description_from_string(st.family);
-    pango_font_description_set_absolute_size(fd, st.size * PANGO_SCALE);
-    pango_font_description_set_weight(fd, st.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, fd);
-    pango_layout_set_text(layout, text.c_str(), -1);
+    PangoLayout* layout = textLayout(cr, text, st);
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout, align == Align::Right    ? PANGO_ALIGN_RIGHT
@@ -83,7 +84,6 @@ double drawWrapped(cairo_t* cr, const std::string& text, double x, double y, con
     setColor(cr, st.color);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(fd);
     g_object_unref(layout);
     return h;
 }
