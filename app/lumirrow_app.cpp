@@ -339,7 +339,7 @@ std::optional<int> openDisplay(const AppOptions& o, SdlSession& sdl, eng::Engine
             return kExitNoDisplay;
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        sdl.window = SDL_CreateWindow("Lumirrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        sdl.window = eng::makeSdlWindow("Lumirrow", o.width, o.height, flags);
         if (!sdl.window) {
             err << "lumirrow: cannot open a window (" << SDL_GetError()
                 << "). Use --headless to run without a window.\n";

@@ -170,8 +170,8 @@ int runPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
             return kExitNoDisplay;
         }
         sdl.video = true;
-        sdl.window = SDL_CreateWindow(("Lumirrow preview: " + file.filename().string()).c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, o.width, o.height, SDL_WINDOW_RESIZABLE);
+        sdl.window = eng::makeSdlWindow("Lumirrow preview: " + file.filename().string(), o.width, o.height,
+                                        SDL_WINDOW_RESIZABLE);
         if (sdl.window) cfg.renderer = eng::makeSdlWindowRenderer(sdl.window);
         if (!cfg.renderer) {
             err << "lumirrow preview: cannot open a window (" << SDL_GetError() << ")\n";

@@ -129,6 +129,19 @@ protected:
         return found.out.substr(0, found.out.find('\n'));
     }
 
+    // Resizes the program's window; a window that is still being set up (the X server may not
+    // have it yet when the search answered) gets a few more tries, found anew each time.
+    bool resize(std::string& window, int width, int height) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (x("xdotool windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height)).code == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto found = x("xdotool search --onlyvisible --pid " + pid);
+            if (found.code == 0) window = found.out.substr(0, found.out.find('\n'));
+        }
+        return false;
+    }
+
     harness::ProcessResult x(const std::string& command) const { return harness::runCommand("DISPLAY=" + display + " " + command); }
 
     // Waits (a minute at most) for the program to have saved a picture (its event log says so once
@@ -208,7 +221,7 @@ TEST_F(WindowShape, AResizedWindowKeepsTheButtonRoundAndItsClickLands) {
         if (auto icon = x("xprop -id " + window + " _NET_WM_ICON"); icon.code == 0) {
             EXPECT_NE(icon.out.find("Icon (64 x 64)"), std::string::npos) << icon.out.substr(0, 200);
         }
-        EXPECT_EQ(x("xdotool windowsize " + window + " " + std::to_string(s.width) + " " + std::to_string(s.height)).code, 0);
+        EXPECT_TRUE(resize(window, s.width, s.height)) << "xdotool could not resize the window";
         eng::Image img;
         Region button;
         double shownAt = 0;

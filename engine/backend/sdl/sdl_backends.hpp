@@ -25,6 +25,13 @@ namespace eng {
 // Returns nullptr when no renderer can be created for the window.
 std::unique_ptr<Renderer> makeSdlWindowRenderer(SDL_Window* window, bool preferSoftware = false);
 
+// Opens a window for makeSdlWindowRenderer, made for OpenGL where the machine has it: an OpenGL
+// renderer given a window made without it destroys the window and makes a new one, so the
+// desktop saw a window appear, vanish and come back under another id, and the start paid for two
+// windows. `flags` are SDL's window flags. Returns nullptr (SDL_GetError says why) when no window
+// can be made.
+SDL_Window* makeSdlWindow(const std::string& title, int width, int height, unsigned flags);
+
 // SDL's software renderer drawing into memory: the headless screenshot path. The canvas follows
 // the pixel size given to setViewport; `width` × `height` is the size before that.
 std::unique_ptr<Renderer> makeSoftwareRenderer(int width, int height);

@@ -949,6 +949,14 @@ private:
 
 }  // namespace
 
+SDL_Window* makeSdlWindow(const std::string& title, int width, int height, unsigned flags) {
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          flags | SDL_WINDOW_OPENGL);
+    if (window) return window;
+    ENG_LOGI("render", "no OpenGL window (%s); opening a plain one", SDL_GetError());
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+}
+
 std::unique_ptr<Renderer> makeSdlWindowRenderer(SDL_Window* window, bool preferSoftware) {
     if (!window) return nullptr;
     SDL_Renderer* r = nullptr;
