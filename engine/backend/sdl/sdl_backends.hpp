@@ -20,9 +20,9 @@ namespace eng {
 // --- rendering ----------------------------------------------------------------------------------
 
 // Draws into the window through its SDL_Renderer (accelerated when the machine has it, software
-// otherwise). Frames are drawn into an off-screen canvas of the window's pixel size that
-// endFrame copies to the window, so readPixels(nullptr) always sees the last frame.
-// Returns nullptr when no renderer can be created for the window.
+// otherwise). Frames go straight into the window's back buffer and are presented at endFrame; a
+// screenshot reads the back buffer before the present. Returns nullptr when no renderer can be
+// created for the window.
 std::unique_ptr<Renderer> makeSdlWindowRenderer(SDL_Window* window, bool preferSoftware = false);
 
 // Opens a window for makeSdlWindowRenderer, made for OpenGL where the machine has it: an OpenGL
