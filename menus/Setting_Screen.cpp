@@ -1,5 +1,7 @@
 #include "menus/Setting_Screen.hpp"
 
+#include <algorithm>
+
 #include "bridge/GoogleAnalytics.hpp"
 #include "bridge/demoClass.hpp"
 #include "engine/actions.hpp"
@@ -50,6 +52,18 @@ const std::vector<float>& reachOf(int type) {
     return reach[type - 1];
 }
 
+// The words of the list: drawn from just right of their button in a line this wide, in this size.
+constexpr float kWordLineWidth = 150;
+constexpr float kWordSize = 20;
+// A word ends at least this far (design units) before the next column's buttons: closer, it reads
+// as running into its neighbour's button.
+constexpr float kWordClearance = 10;
+// A longer word is set smaller, down to this size; below it a word is hard to read.
+constexpr float kSmallestWordSize = 12;
+// The list panel of the background picture: its frame lies this far inside the picture's edge
+// (drawn 20 in, with a 6 wide stroke).
+constexpr float kListPanelInset = 23;
+
 const char* wordButtonPicture(int flag) { return flag != 0 ? "Text_Buttons_Red.png" : "Text_Buttons_Green.png"; }
 
 std::shared_ptr<Label> whiteLabel(const std::string& text, float size) {
@@ -98,7 +112,7 @@ bool Setting_Screen::init() {
 
     // 5. Background; the popup's backdrop.
     const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-    addScreenBackground(*this, "SettingScreen_Background_Ipad.png", "SettingScreen_Background_Iphone5.png");
+    background_ = addScreenBackground(*this, "SettingScreen_Background_Ipad.png", "SettingScreen_Background_Iphone5.png");
     auto back = Sprite::create(isIphone5 ? "Transparent_Background_I_Phone_Size .png" : "Transparent_Background_I_Pad_Size.png");
     back->setPosition(W / 2, H / 2);
     if (!isIphone5) setScaledBy(*back, 1);
@@ -334,8 +348,8 @@ void Setting_Screen::buildParentsButton() {
 }
 
 void Setting_Screen::buildPage(int type) {
+    // The page is laid out in place and put out of sight afterwards when it is not the first.
     auto page = Layer::create();
-    page->setPosition(type == 1 ? Vec2(0, 0) : kOutOfSight);
     addChild(page);
     pages_[type - 1] = page.get();
 
@@ -345,12 +359,10 @@ void Setting_Screen::buildPage(int type) {
     for (int i = 1; i <= wordCount(type); ++i) {
         flags.set(i, lblvalue, storedExclusionFlag(type, i, lblvalue));
         auto button = Sprite::create(wordButtonPicture(flags.get(i, lblvalue)));
-        auto label = Label::create(TeskMultiLanguageStr(wordKey(type, i)), kWordFont, 20, Size(150, 40), TextHAlign::Left,
-                                   TextVAlign::Center);
+        auto label = Label::create(TeskMultiLanguageStr(wordKey(type, i)), kWordFont, kWordSize, Size(kWordLineWidth, 40),
+                                   TextHAlign::Left, TextVAlign::Center);
         label->setColor(Color3B::BLACK);
         label->setTag(i);
-        // Every word fits its line (the noun column always did; a translation may be long in any).
-        wrapText(*label, 150, 10);
         Size b = button->getContentSize();
         label->setPosition(b.width / 2 + 95, b.height / 2);
         button->addChild(label);
@@ -363,6 +375,43 @@ void Setting_Screen::buildPage(int type) {
         button->setPosition(atPos(grid.columnX[column], grid.topY[column] - grid.step * float(row)));
         setUniformlyScaledBy(*button, grid.buttonScale);
     }
+    fitWords(type);
+    if (type != 1) page->setPosition(kOutOfSight);
+}
+
+float Setting_Screen::listRightEdge() const {
+    float edge = convertToNodeSpace(Vec2(My_ScreenSize.width, 0)).x;
+    if (background_) edge = std::min(edge, background_->getBoundingBox().getMaxX() - kListPanelInset * background_->getScaleX());
+    return edge;
+}
+
+void Setting_Screen::fitWords(int type) {
+    // Every word fits its line and ends kWordClearance before the buttons of the next column (the
+    // last column: before the list panel's frame). A word that does so at its size keeps it; a
+    // longer one (a long translation) is set smaller.
+    const GridLayout& grid = gridOf(type);
+    const auto& buttons = buttons_[type - 1];
+    const int columns = (int(buttons.size()) + grid.rows - 1) / grid.rows;
+    const float lastEdge = listRightEdge();
+    for (size_t k = 0; k < buttons.size(); ++k) {
+        Sprite* button = buttons[k];
+        Label* label = wordLabel(button);
+        if (!label) continue;
+        const int column = int(k) / grid.rows;
+        const float limit = column + 1 < columns ? buttons[size_t((column + 1) * grid.rows)]->getBoundingBox().getMinX() : lastEdge;
+        const float start = button->getNodeToParentTransform().applyRect(label->getBoundingBox()).getMinX();
+        const float room = std::min(kWordLineWidth, (limit - kWordClearance * POSX() - start) / button->getScaleX());
+        if (!shrinkToFit(*label, room, kSmallestWordSize))
+            ENG_LOGW("Setting_Screen", "word %d of type %d (\"%s\") is wider than its place even in size %.0f", int(k) + 1,
+                     type, label->getString().c_str(), double(kSmallestWordSize));
+    }
+}
+
+Label* Setting_Screen::wordLabel(const Sprite* button) {
+    if (!button) return nullptr;
+    for (const auto& child : button->getChildren())
+        if (auto* label = dynamic_cast<Label*>(child.get())) return label;
+    return nullptr;
 }
 
 Sprite* Setting_Screen::wordButton(int type, int index) const {

@@ -39,6 +39,8 @@ public:
     int currentPage() const { return currentPage_; }
     bool isPopupOpen() const { return popupOpen_; }
     eng::Sprite* wordButton(int type, int index) const;
+    // The word a button shows (drawn right of it), or null.
+    static eng::Label* wordLabel(const eng::Sprite* button);
     eng::Layer* pageLayer(int type) const { return pages_[type - 1]; }
     eng::Layer* popupLayer() const { return popupLayer_; }
 
@@ -78,6 +80,10 @@ private:
     void buildParentsButton();
     eng::Vec2 touchPoint(const eng::Touch* touch) const;
     void buildPage(int type);
+    // Sets the words of a page smaller where they would run into the next column.
+    void fitWords(int type);
+    // Where the last column's words must end: the list panel's frame, or the screen's edge.
+    float listRightEdge() const;
     bool wordHit(int type, eng::Sprite* button, eng::Vec2 p) const;
     void flipWord(int type, int index);
     void showSlotName();
@@ -93,4 +99,5 @@ private:
     std::array<eng::Layer*, 6> pages_{};
     std::array<std::vector<eng::Sprite*>, 6> buttons_;
     eng::Layer* popupLayer_ = nullptr;
+    eng::Sprite* background_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "shell/Layout.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/Globals.hpp"
@@ -34,6 +35,22 @@ void wrapText(eng::Label& label, float w, float h) {
 
 void wrapText(eng::Label* label, float w, float h) {
     if (label) wrapText(*label, w, h);
+}
+
+bool shrinkToFit(eng::Label& label, float room, float smallest) {
+    const float rendered = label.getRenderedWidth();
+    if (rendered <= room) return true;
+    // The width grows nearly in proportion to the size, but hinting rounds glyph widths: the
+    // proportional guess is moved up while the next size still fits and down while it does not.
+    const float original = label.getFontSize();
+    auto fitsAt = [&](float size) {
+        label.setFontSize(size);
+        return label.getRenderedWidth() <= room;
+    };
+    float size = std::clamp(std::floor(original * room / rendered), smallest, std::max(smallest, original - 1));
+    while (size + 1 < original && fitsAt(size + 1)) size += 1;
+    while (!fitsAt(size) && size > smallest) size = std::max(smallest, size - 1);
+    return label.getRenderedWidth() <= room;
 }
 
 eng::Vec2 shiftIntoScreen(const eng::Node& control, const eng::Node* space) {

@@ -33,6 +33,11 @@ void wrapText(eng::Label& label, float w, float h);
 // The same for a screen's observer pointer; a null label is left alone.
 void wrapText(eng::Label* label, float w, float h);
 
+// Shrinks a label whose text is wider than `room` (in the label's own units) to the largest whole
+// font size at which it fits, never below `smallest`; a text that already fits keeps its size.
+// False when the text does not fit even at `smallest` (it is left at that size).
+bool shrinkToFit(eng::Label& label, float room, float smallest);
+
 // On the wide display class a layout adds the class's extra width to an element and may then move
 // the whole screen by it again, which can push a control a child must touch past the edge of the
 // visible area. shiftIntoScreen tells how far the control must move (in the units of `space`, by

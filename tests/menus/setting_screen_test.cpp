@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/engine.hpp"
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
+#include "shell/Languages.hpp"
+#include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "tests/support/harness.hpp"
@@ -222,6 +227,73 @@ TEST(SettingScreenLanguages, GradeTabsSpeakTheLanguageAndTextsFit) {
         }
     }
 }
+// Every word of every language, on every page and display class, stays in its place: it starts
+// right of its own button, ends at least 10 units before the next column's buttons (the last
+// column: before the list panel's frame and the screen's edge), is centred on its row, is no
+// smaller than size 12 and no wider than its 150 line. A word is set smaller than the list's 20 only when it would not fit at 20, and then
+// in the largest whole size that fits — so the words that fitted before look exactly as before.
+struct DisplaySize {
+    const char* name;
+    int width, height;
+};
+
+class SettingScreenWordPlaces : public ::testing::TestWithParam<DisplaySize> {};
+
+TEST_P(SettingScreenWordPlaces, EveryWordOfEveryLanguageStaysInItsPlace) {
+    constexpr float kClearance = 10, kListSize = 20, kSmallest = 12, kLine = 150, kPanelInset = 23, kSlack = 0.01f;
+    for (std::string_view code : kLanguageCodes) {
+        SCOPED_TRACE(std::string(code));
+        harness::Harness h({.width = GetParam().width, .height = GetParam().height, .language = std::string(code)});
+        h.advance(1.0);
+        eng::director().replaceScene(Setting_Screen::createScene());
+        h.frames(1);
+        auto* screen = h.find<Setting_Screen>();
+        ASSERT_NE(screen, nullptr);
+        const eng::Sprite* background = h.findSprite(isIphone5 ? "SettingScreen_Background_Iphone5.png"
+                                                                : "SettingScreen_Background_Ipad.png");
+        ASSERT_NE(background, nullptr);
+        const float panelEdge = harness::Harness::worldBox(background).getMaxX() - kPanelInset * background->getScaleX();
+        const float lastEdge = std::min(eng::director().getWinSize().width, panelEdge) - kClearance * POSX();
+        for (int t = 1; t <= kWordTypeCount; ++t) {
+            h.tap(screen->tabs[size_t(t - 1)]);
+            ASSERT_EQ(screen->currentPage(), t);
+            const int count = wordCount(t);
+            std::vector<eng::Rect> buttons;
+            for (int i = 1; i <= count; ++i) buttons.push_back(harness::Harness::worldBox(screen->wordButton(t, i)));
+            for (int i = 1; i <= count; ++i) {
+                const eng::Rect own = buttons[size_t(i - 1)];
+                // The nearest button right of this one, in its row or any other: the next column.
+                float limit = lastEdge;
+                for (const eng::Rect& b : buttons)
+                    if (b.getMinX() > own.getMaxX()) limit = std::min(limit, b.getMinX() - kClearance * POSX());
+                eng::Label* label = Setting_Screen::wordLabel(screen->wordButton(t, i));
+                ASSERT_NE(label, nullptr);
+                SCOPED_TRACE(label->getString());
+                const eng::Size r = label->getRenderedSize();
+                const eng::AffineTransform toWorld = label->getNodeToWorldTransform();
+                const eng::Size line = label->getContentSize();
+                const eng::Rect text = toWorld.applyRect(eng::Rect(0, (line.height - r.height) / 2, r.width, r.height));
+                EXPECT_GE(text.getMinX(), own.getMaxX() - kSlack) << "type " << t << " word " << i;
+                EXPECT_LE(text.getMaxX(), limit + kSlack) << "type " << t << " word " << i;
+                EXPECT_NEAR(text.getMidY(), own.getMidY(), 0.5f);
+                EXPECT_GE(label->getFontSize(), kSmallest);
+                EXPECT_LE(r.width, kLine);
+                if (label->getFontSize() < kListSize) {
+                    const float wider = eng::Label::create(label->getString(), label->getFontName(), label->getFontSize() + 1)
+                                            ->getRenderedWidth();
+                    EXPECT_TRUE(text.getMinX() + wider * toWorld.a > limit - 0.05f || wider > kLine)
+                        << "one size larger fits: type " << t << " word " << i;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, SettingScreenWordPlaces,
+                         ::testing::Values(DisplaySize{"tablet", 1024, 768}, DisplaySize{"phone", 960, 640},
+                                           DisplaySize{"wide_phone", 1136, 640}),
+                         [](const ::testing::TestParamInfo<DisplaySize>& info) { return std::string(info.param.name); });
+
 // A touch a little right of a button, on the start of its label, flips the word: up to 40 units for
 // type 1, 50 for type 2, 60 for type 3.
 TEST_F(SettingScreenTest, TouchesOnTheStartOfALabelFlipTheWord) {

@@ -8,6 +8,7 @@
 #include "bridge/PlatformSide.hpp"
 #include "engine/engine.hpp"
 #include "shell/DisplayClass.hpp"
+#include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
 #include "shell/ScreenDirectory.hpp"
@@ -229,6 +230,39 @@ TEST(Layout, WrapTextShrinksOnlyTooWideTextsToTheWholeFittingSize) {
     wrapText(*label, box, 1000);
     EXPECT_EQ(label->getFontSize(), std::floor(40.0f * box / wide));
     EXPECT_EQ(label->getString(), "GREAT WORK");  // not broken into lines
+}
+
+// shrinkToFit leaves a text that fits as it is, sets a wider one in the largest whole size that
+// fits (never one that does not), and stops at the smallest size allowed.
+TEST(Layout, ShrinkToFitTakesTheLargestSizeThatFitsDownToTheSmallest) {
+    Harness h({.bootGame = false});
+    const std::string word = "დამეხმარე";  // a long Georgian word, drawn by a fallback face
+    auto widthAt = [&](float size) { return eng::Label::create(word, kWordFont, size)->getRenderedWidth(); };
+    const float full = widthAt(20);
+    ASSERT_GT(full, 0.0f);
+    struct Case {
+        float room, smallest;
+        bool fits;
+    };
+    const Case cases[] = {{full, 12, true}, {full + 5, 12, true}, {full * 0.8f, 12, true}, {full * 0.66f, 12, true},
+                          {full * 0.3f, 12, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        auto label = eng::Label::create(word, kWordFont, 20);
+        EXPECT_EQ(shrinkToFit(*label, c.room, c.smallest), c.fits);
+        const float size = label->getFontSize();
+        if (c.room >= full) {
+            EXPECT_EQ(size, 20.0f);  // untouched
+        } else if (c.fits) {
+            EXPECT_LT(size, 20.0f);
+            EXPECT_LE(label->getRenderedWidth(), c.room);
+            EXPECT_GT(widthAt(size + 1), c.room) << "one size larger would have fitted";
+        } else {
+            EXPECT_EQ(size, c.smallest);
+            EXPECT_GT(label->getRenderedWidth(), c.room);
+        }
+        EXPECT_EQ(label->getString(), word);
+    }
 }
 
 }  // namespace
