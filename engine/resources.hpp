@@ -102,7 +102,9 @@ public:
     // until that scene enters (the splash warms the main screen's, so its first frame finds them
     // ready); once a scene is on its own (sceneAlone), the pictures it asked for next last time
     // are decoded and kept until its first seconds are over. Only with a renderer that draws
-    // pixels; a name the pack no longer has is skipped without a word.
+    // pixels; a name the pack no longer has is skipped without a word. Warming asked for before
+    // the first frame waits until that frame has been drawn: the first picture a player sees
+    // does not share the machine with decoding ahead.
     void setSceneListFile(std::string file);
     void warmScene(const std::string& scene);
     void sceneEntered(const std::string& scene);
@@ -145,6 +147,8 @@ private:
     std::vector<std::shared_ptr<Texture>> warmed_, warmedLater_;
     std::vector<std::shared_ptr<Texture>> letGo_;
     std::string warmedFor_;
+    std::string warmAfterFirstFrame_;  // a scene to warm once the first frame is drawn
+    int framesDone_ = 0;
     std::string running_;     // the scene that entered last
     std::string laterScene_;  // the scene whose first seconds on its own are being learnt
     std::vector<std::string> laterAsked_;

@@ -206,6 +206,11 @@ void TextureCache::setSceneListFile(std::string file) {
 
 void TextureCache::warmScene(const std::string& scene) {
     if (!decoder_) return;
+    if (framesDone_ == 0) {
+        warmAfterFirstFrame_ = scene;
+        return;
+    }
+    warmAfterFirstFrame_.clear();
     warmed_.clear();
     warmedFor_ = scene;
     warmNames(scene, warmed_);
@@ -240,6 +245,7 @@ void TextureCache::sceneEntered(const std::string& scene) {
         warmed_.clear();
         warmedFor_.clear();
     }
+    if (scene == warmAfterFirstFrame_) warmAfterFirstFrame_.clear();
     finishLater();
     running_ = scene;
     if (!decoder_ || askedThisFrame_.empty() || scene.empty() || !plausibleName(scene)) return;
@@ -259,6 +265,9 @@ void TextureCache::sceneAlone() {
 
 void TextureCache::frameDone() {
     askedThisFrame_.clear();
+    // The first frame is about to be drawn at the first call; the warming waits for the next.
+    if (framesDone_ < 2) ++framesDone_;
+    if (framesDone_ == 2 && !warmAfterFirstFrame_.empty()) warmScene(std::string(warmAfterFirstFrame_));
     if (!laterScene_.empty() && ++laterFrames_ >= kLaterFrames) finishLater();
 }
 

@@ -2,14 +2,19 @@
 // node uses them after a scene change, and kept within a memory budget.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
+#include "engine/backend/image_decoder.hpp"
 #include "engine/director.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
@@ -293,3 +298,88 @@ TEST_F(TextureCacheTest, AWarmedSceneFindsItsPicturesReadyAtItsFirstFrameAndTheL
 }
 
 }  // namespace
+
+namespace {
+
+// The nice value of each thread of this process, from /proc.
+std::vector<int> threadNiceValues() {
+    std::vector<int> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string f;
+        // state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt, majflt, cmajflt, utime,
+        // stime, cutime, cstime, priority, then nice
+        for (int i = 0; i < 17 && fields >> f; ++i) {}
+        out.push_back(std::atoi(f.c_str()));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TextureCacheTest, TheDecodeWorkerGivesWayToTheFrames) {
+    // The worker sets its priority as it starts; a picture it decoded shows it has.
+    h->run(sceneOf({"a.png"}));
+    for (int i = 0; i < 200 && textures().pendingCount() > 0; ++i) {
+        textures().uploadDecoded(100);
+        if (textures().pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<int> nice = threadNiceValues();
+    const int own = getpriority(PRIO_PROCESS, 0);
+    EXPECT_NE(std::find(nice.begin(), nice.end(), std::min(19, own + ImageDecoder::kNice)), nice.end())
+        << "one thread (the worker) below this one's priority";
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own) << "the frames' thread keeps its own";
+}
+
+TEST_F(TextureCacheTest, WarmingAskedBeforeTheFirstFrameStartsOnceThatFrameIsDrawn) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lumirrow-warm-first-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / kScenePicturesFileName) << "Main\ta.png\nMain\tb.png\n";
+    auto boot = [&] {
+        h.reset();
+        harness::Options o;
+        o.bootGame = false;
+        o.screenshots = true;
+        o.width = 200;
+        o.height = 100;
+        o.resources = kData;
+        o.dataDir = dir.string();
+        h = std::make_unique<harness::Harness>(o);
+        director().setDesignResolutionSize(Size(200, 100));
+    };
+    auto named = [](const char* name, std::initializer_list<const char*> files) {
+        auto s = sceneOf(files);
+        s->setSceneName(name);
+        return s;
+    };
+
+    // A splash asks for the main screen's pictures as it is built, before the program's first frame.
+    boot();
+    h->run(named("Splash", {"cover.png"}));
+    textures().warmScene("Main");
+    EXPECT_EQ(textures().warmedCount(), 0u);
+    h->frames(1);
+    EXPECT_EQ(textures().warmedCount(), 0u) << "the first frame is made without decoding ahead";
+    EXPECT_FALSE(textures().find("a.png"));
+    h->frames(1);
+    EXPECT_EQ(textures().warmedCount(), 2u) << "from the second frame on, the main screen's pictures are decoded";
+    ASSERT_TRUE(textures().find("a.png"));
+
+    // The scene it was for entered before that: nothing is warmed (it holds its own pictures).
+    boot();
+    h->run(named("Splash", {"cover.png"}));
+    textures().warmScene("Main");
+    director().replaceScene(named("Main", {"a.png"}));
+    h->frames(2);
+    EXPECT_EQ(textures().warmedCount(), 0u);
+    EXPECT_FALSE(textures().find("b.png")) << "not warmed";
+
+    h.reset();
+    fs::remove_all(dir);
+}
