@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "shell/Layout.hpp"
 #include "shell/MultiLanguage.hpp"
 #include "shell/ScreenDirectory.hpp"
+#include "tests/shell/string_table.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/log_capture.hpp"
 #include "games/FleshCard.hpp"
 #include "menus/Setting_Screen.hpp"
 #include "words/WordCatalogue.hpp"
@@ -293,6 +296,37 @@ INSTANTIATE_TEST_SUITE_P(Displays, SettingScreenWordPlaces,
                          ::testing::Values(DisplaySize{"tablet", 1024, 768}, DisplaySize{"phone", 960, 640},
                                            DisplaySize{"wide_phone", 1136, 640}),
                          [](const ::testing::TestParamInfo<DisplaySize>& info) { return std::string(info.param.name); });
+
+// A string table with a word too long for any place (a damaged or careless translation): the word
+// is set in the smallest size, one warning names it, the other words keep their size, and the
+// screen goes on working.
+TEST(SettingScreenLanguages, AWordTooLongForItsPlaceIsSetSmallestAndLogged) {
+    auto data = eng::Resources().readStringArrayDict(harness::packDir() + "/MultiLanguage.plist");
+    std::map<std::string, std::vector<std::string>> table(data.begin(), data.end());
+    const std::string tooLong = "Supercalifragilisticexpialidocious";
+    ASSERT_GT(table["word11"].size(), size_t(kEnglish));
+    table["word11"][size_t(kEnglish)] = tooLong;
+    harness::TempFolder folder{harness::makeTempDir("lumirrow-long-word")};
+    shelltest::writeFile(folder.path + "/MultiLanguage.plist", shelltest::stringTableXml(table));
+
+    LogCapture log;
+    harness::Harness h({.overlays = {folder.path}});
+    h.advance(1.0);
+    eng::director().replaceScene(Setting_Screen::createScene());
+    h.frames(1);
+    auto* screen = h.find<Setting_Screen>();
+    ASSERT_NE(screen, nullptr);
+    eng::Label* word = Setting_Screen::wordLabel(screen->wordButton(1, 1));
+    ASSERT_EQ(word->getString(), tooLong);
+    EXPECT_EQ(word->getFontSize(), 12.0f);
+    int warnings = 0;
+    for (const auto& line : log.lines())
+        if (line.level == eng::LogLevel::Warn && line.text.find(tooLong) != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
+    for (int i = 2; i <= wordCount(1); ++i) EXPECT_EQ(Setting_Screen::wordLabel(screen->wordButton(1, i))->getFontSize(), 20.0f);
+    h.tap(screen->wordButton(1, 1));
+    EXPECT_EQ(screen->wordButton(1, 1)->getFileName(), "Text_Buttons_Red.png");
+}
 
 // A touch a little right of a button, on the start of its label, flips the word: up to 40 units for
 // type 1, 50 for type 2, 60 for type 3.
