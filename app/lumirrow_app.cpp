@@ -32,6 +32,7 @@
 #include "shell/AppDelegate.hpp"
 #include "shell/Languages.hpp"
 #include "shell/MultiLanguage.hpp"
+#include "shell/SplashScreen.hpp"
 
 namespace lumirrow {
 namespace fs = std::filesystem;
@@ -472,6 +473,13 @@ int GameRun::start(const AppOptions& o, std::ostream& err) {
     cfg.eventsKept = 0;  // --events-out streams them; nothing here reads them back
     cfg.fonts = eng::makeTtfFontRasteriser((fs::path(resources) / "fonts").string());
     std::unique_ptr<eng::EventSource> live;
+    // The splash's picture is decoded while the window and its GL driver are made (some 100 ms
+    // on a machine without a graphics card), so the first frame need not wait for it.
+    if (!o.headless && o.devScene.empty()) {
+        std::string splash = (fs::path(resources) / SplashScreen::kPicture).string();
+        std::error_code ec;
+        if (fs::is_regular_file(splash, ec)) cfg.decodingAhead.start(SplashScreen::kPicture, splash);
+    }
     if (auto code = openDisplay(o, s.sdl, cfg, live, err)) return *code;
     cfg.events = std::make_unique<AppEventSource>(std::move(live), s.replay,
                                                   s.out.record.is_open() ? &s.out.record : nullptr,

@@ -43,7 +43,7 @@ Engine::Engine(EngineConfig& config)
     tuneAllocator();  // the program did so already at its start; hosts that embed the engine get it here
     events_.setKept(config.eventsKept);
     resources_.setSearchPaths(config.resourcePaths);
-    textures_ = std::make_unique<TextureCache>(resources_, *renderer_);
+    textures_ = std::make_unique<TextureCache>(resources_, *renderer_, std::move(config.decodingAhead));
     audio_ = std::make_unique<AudioEngine>(*audioDevice_, resources_, events_);
 
     std::string dir = config.dataDir.empty() ? std::string(".") : config.dataDir;

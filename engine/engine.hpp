@@ -34,6 +34,8 @@ struct EngineConfig {
     std::unique_ptr<FontRasteriser> fonts;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<EventSource> events;
+    // Pictures already being decoded (see DecodingAhead); only a renderer that draws pixels uses them.
+    DecodingAhead decodingAhead;
 };
 
 class Engine {

@@ -57,9 +57,29 @@ struct DecodedImage;
 // time budget each frame), and a picture drawn before that is finished on the spot
 // (ensureReady). Pictures no live node uses are dropped when a scene has been replaced, and
 // whenever the cached pictures pass the memory budget (the least recently asked for first).
+// Pictures a program starts decoding before its engine is up (the first screen's, while the window
+// and its GL driver are being made): the texture cache takes the decoder and these jobs over. A job
+// is taken for its picture when the first frame asks for that picture from the same file; the
+// others are called off after the first frame.
+struct DecodingAhead {
+    std::unique_ptr<ImageDecoder> decoder;
+    struct Job {
+        std::string path;
+        uint64_t id = 0;
+    };
+    std::unordered_map<std::string, Job> jobs;  // by picture name
+    // Starts decoding `path` as the picture `name` (the decoder is made at the first).
+    void start(const std::string& name, const std::string& path);
+
+    DecodingAhead();
+    ~DecodingAhead();
+    DecodingAhead(DecodingAhead&&) noexcept;
+    DecodingAhead& operator=(DecodingAhead&&) noexcept;
+};
+
 class TextureCache {
 public:
-    TextureCache(Resources& resources, Renderer& renderer);
+    TextureCache(Resources& resources, Renderer& renderer, DecodingAhead ahead = {});
     ~TextureCache();
 
     // The texture of a picture file name. A missing or unreadable picture logs one warning and
@@ -138,6 +158,7 @@ private:
     void warmNames(const std::string& key, std::vector<std::shared_ptr<Texture>>& into);
     void learn(const std::string& key, std::vector<std::string>& asked);
     void finishLater();
+    uint64_t submit(const std::string& name, const std::string& path);
 
     Resources& resources_;
     Renderer& renderer_;
@@ -157,6 +178,7 @@ private:
     std::unordered_map<std::string, Entry> cache_;
     std::unordered_map<uint64_t, std::weak_ptr<Texture>> jobs_;
     std::unique_ptr<ImageDecoder> decoder_;
+    std::unordered_map<std::string, DecodingAhead::Job> ahead_;
     uint64_t uses_ = 0;
     size_t budget_ = kDefaultBudget;
 };

@@ -13,9 +13,34 @@
 
 namespace eng {
 
-TextureCache::TextureCache(Resources& resources, Renderer& renderer) : resources_(resources), renderer_(renderer) {
-    // Only a renderer that makes pixels needs them decoded; the others know sizes from headers.
-    if (renderer_.drawsPixels()) decoder_ = std::make_unique<ImageDecoder>();
+DecodingAhead::DecodingAhead() = default;
+DecodingAhead::~DecodingAhead() = default;
+DecodingAhead::DecodingAhead(DecodingAhead&&) noexcept = default;
+DecodingAhead& DecodingAhead::operator=(DecodingAhead&&) noexcept = default;
+
+void DecodingAhead::start(const std::string& name, const std::string& path) {
+    if (!decoder) decoder = std::make_unique<ImageDecoder>();
+    if (jobs.count(name)) return;
+    jobs[name] = Job{path, decoder->submit(path)};
+}
+
+TextureCache::TextureCache(Resources& resources, Renderer& renderer, DecodingAhead ahead)
+    : resources_(resources), renderer_(renderer) {
+    // Only a renderer that makes pixels needs them decoded; the others know sizes from headers
+    // (what was decoded ahead for them is dropped with its decoder).
+    if (!renderer_.drawsPixels()) return;
+    decoder_ = ahead.decoder ? std::move(ahead.decoder) : std::make_unique<ImageDecoder>();
+    ahead_ = std::move(ahead.jobs);
+}
+
+uint64_t TextureCache::submit(const std::string& name, const std::string& path) {
+    if (auto it = ahead_.find(name); it != ahead_.end()) {
+        DecodingAhead::Job job = std::move(it->second);
+        ahead_.erase(it);
+        if (job.path == path) return job.id;
+        decoder_->cancel(job.id);  // another file by now (a language's own picture): decoded anew
+    }
+    return decoder_->submit(path);
 }
 
 TextureCache::~TextureCache() = default;
@@ -53,7 +78,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
             tex->width = w;
             tex->height = h;
             tex->pending = true;
-            tex->decodeJob = decoder_->submit(path);
+            tex->decodeJob = submit(name, path);
             jobs_[tex->decodeJob] = tex;
         } else {
             tex = renderer_.loadTexture(path);
@@ -265,6 +290,11 @@ void TextureCache::sceneAlone() {
 
 void TextureCache::frameDone() {
     askedThisFrame_.clear();
+    // What was decoded ahead and not asked for by the first frame is not waited for.
+    if (framesDone_ == 1 && !ahead_.empty()) {
+        for (auto& [name, job] : ahead_) decoder_->cancel(job.id);
+        ahead_.clear();
+    }
     // The first frame is about to be drawn at the first call; the warming waits for the next.
     if (framesDone_ < 2) ++framesDone_;
     if (framesDone_ == 2 && !warmAfterFirstFrame_.empty()) warmScene(std::string(warmAfterFirstFrame_));

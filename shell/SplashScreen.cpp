@@ -14,7 +14,7 @@ bool SplashScreen::init() {
     demoClass::TESKPromotion_ShowHomeScreenPopup(false);
     setTouchEnabled(true);  // touches are taken and ignored
 
-    auto sprite = eng::Sprite::create("Default~ipad 2.png");
+    auto sprite = eng::Sprite::create(kPicture);
     fillScreen(*sprite);
     splash = sprite.get();
     addChild(sprite);

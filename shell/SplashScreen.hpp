@@ -12,6 +12,9 @@ public:
     static std::shared_ptr<SplashScreen> create();
     bool init();
 
+    // The picture it shows (a program with a window starts decoding it while the window is made).
+    static constexpr const char* kPicture = "Default~ipad 2.png";
+
     // Replaces the running scene with the main screen's scene (from the screen directory), without
     // a transition.
     void RunMyScene();

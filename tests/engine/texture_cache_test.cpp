@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/backend/image_decoder.hpp"
+#include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/director.hpp"
 #include "engine/engine.hpp"
 #include "engine/label.hpp"
@@ -382,4 +383,46 @@ TEST_F(TextureCacheTest, WarmingAskedBeforeTheFirstFrameStartsOnceThatFrameIsDra
 
     h.reset();
     fs::remove_all(dir);
+}
+
+TEST(DecodingAhead, TheCacheTakesOverAPictureDecodedBeforeItWasMadeFromThatFileOnly) {
+    auto renderer = makeSoftwareRenderer(200, 100);
+    Resources res;
+    res.addSearchPath(kData);
+    struct Case {
+        const char* how;
+        const char* file;  // what was decoded ahead as "a.png"
+        bool taken;
+    } cases[] = {{"the same file", "a.png", true}, {"another file by now", "b.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        DecodingAhead ahead;
+        ahead.start("a.png", kData + "/" + c.file);
+        const uint64_t job = ahead.jobs.at("a.png").id;
+        TextureCache cache(res, *renderer, std::move(ahead));
+        auto a = cache.get("a.png");
+        EXPECT_EQ(a->decodeJob == job, c.taken);
+        cache.ensureReady(*a);
+        EXPECT_FALSE(a->pending);
+        EXPECT_FALSE(a->placeholder);
+    }
+
+    // Not asked for by the first frame: called off; asked for later, it is decoded anew.
+    DecodingAhead ahead;
+    ahead.start("b.png", kData + "/b.png");
+    const uint64_t job = ahead.jobs.at("b.png").id;
+    TextureCache cache(res, *renderer, std::move(ahead));
+    cache.frameDone();
+    cache.frameDone();
+    auto b = cache.get("b.png");
+    EXPECT_NE(b->decodeJob, job);
+    cache.ensureReady(*b);
+    EXPECT_FALSE(b->placeholder);
+
+    // A renderer without pixels has no use for it.
+    auto none = makeNullRenderer();
+    DecodingAhead unused;
+    unused.start("a.png", kData + "/a.png");
+    TextureCache headless(res, *none, std::move(unused));
+    EXPECT_FALSE(headless.get("a.png")->pending);
 }
