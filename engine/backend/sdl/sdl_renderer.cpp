@@ -950,6 +950,10 @@ private:
 }  // namespace
 
 SDL_Window* makeSdlWindow(const std::string& title, int width, int height, unsigned flags) {
+    // SDL's renderers draw without a depth or stencil test: asking for neither keeps the driver
+    // from holding a depth-stencil buffer the size of the window (3 MB at 1024 x 768 on a software GL).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           flags | SDL_WINDOW_OPENGL);
     if (window) return window;
