@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/backend/renderer.hpp"
@@ -85,6 +86,17 @@ public:
     // The texture of a picture file name. A missing or unreadable picture logs one warning and
     // gives a visible placeholder (kPlaceholderSize square) so the screen still works.
     std::shared_ptr<Texture> get(const std::string& name);
+    // The picture as get() gives it, but never trimmed (see setTrimPages): for a skeleton whose atlas
+    // reaches further into a page than the atlas beside the page does.
+    std::shared_ptr<Texture> getWhole(const std::string& name);
+    // Atlas pages are kept only as far as their parts reach (on by default). A picture is taken for
+    // an atlas page when the atlas file of the same name beside it ("monster.atlas" for
+    // "monster.png") names it as a page: its texture keeps the top-left pixels up to one texel past
+    // the right-most and the lowest part (a part's edge is drawn smoothed with its neighbour texel),
+    // and its size is that of the kept pixels (Texture::trimmed). The pixels drawn stay the same;
+    // the space right of and below the parts (a packer's page is a power of two) costs no memory.
+    // Only with decoded pictures; set before pictures are asked for.
+    void setTrimPages(bool on) { trimPages_ = on; }
     void add(const std::string& name, std::shared_ptr<Texture> texture);
     // The cached texture of a name, or null when it has not been loaded or added (never loads).
     std::shared_ptr<Texture> find(const std::string& name) const {
@@ -153,6 +165,9 @@ private:
     std::shared_ptr<Texture> placeholder(const std::string& name);
     void finish(Texture& texture, DecodedImage& decoded);
     void keepWithinBudget();
+    // The kept size of an atlas page of `fullWidth` x `fullHeight` pixels; false when the picture
+    // is not one or nothing of it would be left out.
+    bool pageKeep(const std::string& name, int fullWidth, int fullHeight, int& width, int& height);
 
     void saveSceneLists() const;
     void warmNames(const std::string& key, std::vector<std::shared_ptr<Texture>>& into);
@@ -181,6 +196,13 @@ private:
     std::unordered_map<std::string, DecodingAhead::Job> ahead_;
     uint64_t uses_ = 0;
     size_t budget_ = kDefaultBudget;
+    bool trimPages_ = true;
+    struct Keep {
+        int fullWidth = 0, fullHeight = 0, width = 0, height = 0;
+        bool trim = false;
+    };
+    std::unordered_map<std::string, Keep> pageKeeps_;  // what was found for each picture asked for
+    std::unordered_set<std::string> whole_;            // pictures asked for whole (getWhole)
 };
 
 }  // namespace eng

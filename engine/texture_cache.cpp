@@ -10,6 +10,7 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/resources.hpp"
+#include "engine/skeleton/atlas.hpp"
 
 namespace eng {
 
@@ -60,7 +61,8 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
         return it->second.texture;
     }
     // Asked for again before its memory went back: it is taken back.
-    auto back = std::find_if(letGo_.begin(), letGo_.end(), [&](const auto& t) { return t->name == name; });
+    auto back = std::find_if(letGo_.begin(), letGo_.end(),
+                             [&](const auto& t) { return t->name == name && !(t->trimmed && whole_.count(name)); });
     if (back != letGo_.end()) {
         std::shared_ptr<Texture> tex = std::move(*back);
         letGo_.erase(back);
@@ -77,6 +79,14 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
             tex = std::make_shared<Texture>();
             tex->width = w;
             tex->height = h;
+            int kw = 0, kh = 0;
+            if (trimPages_ && !whole_.count(name) && pageKeep(name, w, h, kw, kh)) {
+                // Sized as kept from the start: texture coordinates made before the pixels come
+                // are over the kept part already.
+                tex->width = kw;
+                tex->height = kh;
+                tex->trimmed = true;
+            }
             tex->pending = true;
             tex->decodeJob = submit(name, path);
             jobs_[tex->decodeJob] = tex;
@@ -92,10 +102,74 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     return tex;
 }
 
+std::shared_ptr<Texture> TextureCache::getWhole(const std::string& name) {
+    auto it = cache_.find(name);
+    if (whole_.insert(name).second && it != cache_.end() && it->second.texture->trimmed) {
+        // Whoever holds the trimmed one keeps it, decoded as before (their coordinates are over
+        // it); the cache gives the whole picture from here on.
+        cache_.erase(it);
+    }
+    return get(name);
+}
+
+bool TextureCache::pageKeep(const std::string& name, int fullWidth, int fullHeight, int& width, int& height) {
+    auto known = pageKeeps_.find(name);
+    if (known != pageKeeps_.end() && known->second.fullWidth == fullWidth && known->second.fullHeight == fullHeight) {
+        width = known->second.width;
+        height = known->second.height;
+        return known->second.trim;
+    }
+    Keep keep{fullWidth, fullHeight, fullWidth, fullHeight, false};
+    size_t slash = name.rfind('/'), dot = name.rfind('.');
+    std::optional<std::string> text;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        text = resources_.readFile(name.substr(0, dot) + ".atlas");
+    Atlas atlas;
+    // A page the atlas does not name, or an atlas that cannot be read, keeps the whole picture
+    // (whoever reads the atlas says what is wrong with it).
+    if (text && text->size() < (4u << 20) && parseAtlas(*text, atlas)) {
+        const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+        int right = 0, bottom = 0;
+        bool named = false, fits = true;
+        for (size_t p = 0; p < atlas.pages.size(); ++p) {
+            const AtlasPage& page = atlas.pages[p];
+            if (page.name != file) continue;
+            // An atlas written for another size of the picture says nothing about this one.
+            if ((page.width > 0 && page.width != fullWidth) || (page.height > 0 && page.height != fullHeight)) fits = false;
+            named = true;
+            for (const AtlasRegion& r : atlas.regions) {
+                if (r.page != int(p)) continue;
+                const bool turned = r.degrees == 90 || r.degrees == 270;
+                const int w = turned ? r.height : r.width, h = turned ? r.width : r.height;
+                if (r.x < 0 || r.y < 0 || w < 0 || h < 0) fits = false;
+                right = std::max(right, r.x + w);
+                bottom = std::max(bottom, r.y + h);
+            }
+        }
+        // One texel past the parts: their edges are smoothed with it.
+        const int w = std::min(fullWidth, right + 1), h = std::min(fullHeight, bottom + 1);
+        if (named && fits && right > 0 && bottom > 0 && (w < fullWidth || h < fullHeight)) keep = {fullWidth, fullHeight, w, h, true};
+    }
+    pageKeeps_[name] = keep;
+    width = keep.width;
+    height = keep.height;
+    return keep.trim;
+}
+
 void TextureCache::finish(Texture& texture, DecodedImage& decoded) {
     texture.pending = false;
     jobs_.erase(texture.decodeJob);
     texture.decodeJob = 0;
+    if (texture.trimmed && decoded.ok) {
+        if (decoded.image.width >= texture.width && decoded.image.height >= texture.height) {
+            keepTopLeft(decoded.image, texture.width, texture.height);
+            // The shape was found over the whole file; a page's parts are never drawn as one
+            // whole picture, which is all a shape is used for.
+            decoded.shape = PictureShape{};
+        } else {
+            texture.trimmed = false;  // the file changed since its size was read: drawn as it is
+        }
+    }
     std::shared_ptr<Texture> made = decoded.ok ? renderer_.createTexture(decoded.image) : nullptr;
     if (!made) {
         logOnce(LogLevel::Warn, "picture:" + texture.name, "textures", "picture cannot be read: \"" + texture.name + "\"");

@@ -35,6 +35,23 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Copies any surface into `out` as RGBA bytes, top row first.
 bool surfaceToImage(SDL_Surface* surface, Image& out) {
+    // A picture without a palette or a colour key (an opaque RGB PNG) is converted straight into
+    // the Image's pixels: no third copy of it in memory while the worker decodes it.
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32 && !surface->format->palette &&
+        !SDL_HasColorKey(surface) && !SDL_ISPIXELFORMAT_FOURCC(surface->format->format)) {
+        Image img;
+        img.width = surface->w;
+        img.height = surface->h;
+        img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        int failed = SDL_ConvertPixels(img.width, img.height, surface->format->format, surface->pixels, surface->pitch,
+                                       SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (failed == 0) {
+            out = std::move(img);
+            return true;
+        }
+    }
     // ABGR8888 is R, G, B, A in memory on little-endian machines; RGBA32 names that order everywhere.
     // A PNG with alpha decodes to that already: no converted copy then.
     SurfacePtr converted;
@@ -110,6 +127,19 @@ bool loadImage(const std::string& path, Image& out) {
 bool decodeImageFile(const std::string& path, Image& out) {
     SurfacePtr surface(IMG_Load(path.c_str()));
     return surface && surfaceToImage(surface.get(), out);
+}
+
+void keepTopLeft(Image& image, int width, int height) {
+    if (width <= 0 || height <= 0 || width > image.width || height > image.height) return;
+    if (width == image.width && height == image.height) return;
+    // Row y moves to y * width: never past where it was, so rows in order do not overwrite one
+    // another before they are moved.
+    for (int y = 0; y < height; ++y)
+        std::memmove(image.rgba.data() + static_cast<size_t>(y) * width * 4, image.pixel(0, y),
+                     static_cast<size_t>(width) * 4);
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
 }
 
 bool isOpaque(const Image& image) {

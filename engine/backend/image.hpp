@@ -29,6 +29,8 @@ bool loadImage(const std::string& path, Image& out);
 bool loadImageFromMemory(const void* data, size_t size, Image& out);
 // loadImage without a log line: safe on a worker thread.
 bool decodeImageFile(const std::string& path, Image& out);
+// Keeps the top-left `width` x `height` pixels (in place; nothing when the picture is not larger).
+void keepTopLeft(Image& image, int width, int height);
 // Every pixel fully opaque.
 bool isOpaque(const Image& image);
 

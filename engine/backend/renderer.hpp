@@ -22,6 +22,10 @@ struct Texture {
     int height = 0;
     bool placeholder = false;  // stands in for a picture that could not be loaded
     bool opaque = false;       // every pixel opaque: drawn at full opacity it needs no blending
+    // Holds only the top-left width x height pixels of its file: an atlas page kept as far as its
+    // parts reach (what lies right of and below them is never drawn). Texture coordinates are
+    // over the kept pixels then.
+    bool trimmed = false;
     // Where the picture shows (null: everywhere, or not known). A renderer that pays for every
     // pixel it blends (a software GL) draws only these parts; the pixels are the same.
     std::shared_ptr<const PictureShape> shape;

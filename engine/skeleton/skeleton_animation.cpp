@@ -131,7 +131,21 @@ std::shared_ptr<SkeletonAnimation> SkeletonAnimation::createWithJsonFile(const s
     for (const AtlasPage& page : atlas->pages) {
         std::string name = res.exists(folder + page.name) ? folder + page.name : page.name;
         node->pageFiles_.push_back(name);
-        node->pages_.push_back(Engine::get().textures().get(name));
+        std::shared_ptr<Texture> tex = Engine::get().textures().get(name);
+        // A page kept only as far as the parts of the atlas beside it reach: this atlas may reach
+        // further (it shares the picture with another), and then needs it whole.
+        if (tex && tex->trimmed) {
+            const int p = int(node->pages_.size());
+            for (const AtlasRegion& r : atlas->regions) {
+                const bool turned = r.degrees == 90 || r.degrees == 270;
+                if (r.page == p && (r.x + (turned ? r.height : r.width) >= tex->width ||
+                                    r.y + (turned ? r.width : r.height) >= tex->height)) {
+                    tex = Engine::get().textures().getWhole(name);
+                    break;
+                }
+            }
+        }
+        node->pages_.push_back(std::move(tex));
     }
     node->darkPages_.resize(node->pages_.size());
     node->darkPageTried_.assign(node->pages_.size(), 0);
@@ -249,6 +263,9 @@ const Texture* SkeletonAnimation::darkPage(int page) {
         Image img;
         std::string path = Engine::get().resources().fullPath(pageFiles_[size_t(page)]);
         if (!path.empty() && loadImage(path, img)) {
+            // The same pixels as the page's own texture, which may keep only part of the picture.
+            if (const Texture* light = pages_[size_t(page)].get(); light && light->trimmed)
+                keepTopLeft(img, light->width, light->height);
             bool pma = atlas_->pages[size_t(page)].premultipliedAlpha;
             for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
                 int a = img.rgba[i + 3];
@@ -275,8 +292,9 @@ bool SkeletonAnimation::attachmentGeometry(int slot, const Attachment& att, cons
     const AtlasPage* page = region && region->page >= 0 && region->page < int(atlas_->pages.size())
                                 ? &atlas_->pages[size_t(region->page)]
                                 : nullptr;
-    int pw = page && page->width > 0 ? page->width : (tex ? tex->width : 1);
-    int ph = page && page->height > 0 ? page->height : (tex ? tex->height : 1);
+    // A trimmed page's coordinates are over the pixels it keeps.
+    int pw = tex && tex->trimmed ? tex->width : page && page->width > 0 ? page->width : (tex ? tex->width : 1);
+    int ph = tex && tex->trimmed ? tex->height : page && page->height > 0 ? page->height : (tex ? tex->height : 1);
     if (att.type == AttachmentType::Region) {
         Skeleton::RegionGeometry g;
         if (region) g = {region->width, region->height, region->offsetX, region->offsetY, region->originalWidth,

@@ -507,6 +507,64 @@ TEST_F(SkeletonPixels, ClippingAndTheDarkTint) {
     EXPECT_COLOUR(at({308, 100}), kRed);
 }
 
+TEST_F(SkeletonPixels, APageIsKeptOnlyAsFarAsItsPartsReachAndDrawsTheSamePixels) {
+    // Regions, meshes, sequence frames, clipping and the dark tint (its negative page is trimmed
+    // alike), posed mid-animation; drawn once from trimmed pages and once from whole ones.
+    auto drawAll = [&] {
+        scene = Scene::create();
+        h->run(scene);
+        add("bend_mesh.json", {100, 100})->setAnimation(0, "bend", false);
+        add("sequence.json", {100, 300})->setAnimation(0, "burn", true);
+        add("draw_order.json", {300, 300})->setAnimation(0, "swap", false);
+        add("clip_tint.json", {100, 200});
+        h->advance(0.3);
+        return h->screenshot();
+    };
+    Image trimmed = drawAll();
+    // The parts reach x 200 (the strip) and y 136 (the red and blue squares): one texel more.
+    auto page = textures().find("features.png");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->trimmed);
+    EXPECT_EQ(page->width, 201);
+    EXPECT_EQ(page->height, 137);
+    EXPECT_EQ(page->bytes(), 201u * 137 * 4);
+
+    page.reset();
+    director().replaceScene(Scene::create());
+    h->frames(2);
+    textures().removeAll();
+    textures().setTrimPages(false);
+    Image whole = drawAll();
+    ASSERT_EQ(textures().find("features.png")->width, 256);
+    ASSERT_EQ(trimmed.width, whole.width);
+    ASSERT_EQ(trimmed.height, whole.height);
+    size_t differ = 0;
+    for (size_t i = 0; i < trimmed.rgba.size(); ++i) differ += trimmed.rgba[i] != whole.rgba[i];
+    EXPECT_EQ(differ, 0u) << "bytes that differ between the trimmed and the whole page";
+}
+
+TEST_F(SkeletonPixels, AnAtlasReachingFurtherIntoATrimmedPageGetsItWhole) {
+    // Another atlas naming the same picture, with a part below what the page's own atlas reaches.
+    {
+        std::string text = readText(dir + "/features.atlas");
+        if (!text.empty() && text.back() != '\n') text += '\n';  // a blank line would start a page
+        std::ofstream(dir + "/further.atlas") << text << "far\nbounds: 0, 200, 16, 16\n";
+    }
+    add("draw_order.json", {100, 100});
+    auto trimmed = textures().find("features.png");
+    ASSERT_TRUE(trimmed && trimmed->trimmed);
+    auto further = SkeletonAnimation::createWithJsonFile("draw_order.json", "further.atlas");
+    scene->addChild(further);
+    auto now = textures().find("features.png");
+    ASSERT_TRUE(now);
+    EXPECT_FALSE(now->trimmed);
+    EXPECT_EQ(now->width, 256);
+    EXPECT_TRUE(trimmed->trimmed) << "the first skeleton keeps the trimmed one it draws with";
+    h->frames(2);
+    snap();
+    EXPECT_COLOUR(at({90, 100}), kRed);
+}
+
 TEST_F(SkeletonPixels, AWindowDrawsEveryFrameOfAMovingMeshAndNoneOfAStillOne) {
     director().setRenderEveryFrame(true);  // as a window does: frames that show nothing new are skipped
     SkeletonAnimation* s = add("bend_mesh.json", {100, 100});

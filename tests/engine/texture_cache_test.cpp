@@ -426,3 +426,55 @@ TEST(DecodingAhead, TheCacheTakesOverAPictureDecodedBeforeItWasMadeFromThatFileO
     TextureCache headless(res, *none, std::move(unused));
     EXPECT_FALSE(headless.get("a.png")->pending);
 }
+
+TEST(TextureCachePages, APictureIsTrimmedOnlyWhereTheAtlasBesideItNamesItAndItsParts) {
+    const std::string dir = harness::makeTempDir();
+    struct Case {
+        const char* how;
+        const char* atlas;  // the text of pN.atlas beside pN.png (64 x 32), or null for none
+        bool trimmed;
+        int width, height;
+    } cases[] = {
+        {"its parts reach x 20 and y 10", "pN.png\nsize: 64, 32\na\nbounds: 0, 0, 20, 10\nb\nbounds: 4, 2, 8, 8\n", true, 21, 11},
+        {"a part turned 90 degrees covers its height across", "pN.png\na\nbounds: 0, 0, 10, 30\nrotate: 90\n", true, 31, 11},
+        {"a part reaching the right edge", "pN.png\na\nbounds: 0, 0, 64, 20\n", true, 64, 21},
+        {"no atlas beside it", nullptr, false, 64, 32},
+        {"the atlas names another page", "other.png\na\nbounds: 0, 0, 20, 10\n", false, 64, 32},
+        {"the atlas is for another size of the picture", "pN.png\nsize: 128, 128\na\nbounds: 0, 0, 20, 10\n", false, 64, 32},
+        {"a broken atlas", "pN.png\na\nbounds: zero, 0, 20, 10\n", false, 64, 32},
+        {"nothing would be left out", "pN.png\na\nbounds: 0, 0, 64, 32\n", false, 64, 32},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string stem = "p" + std::to_string(i);
+        ASSERT_TRUE(savePng(Image::filled(64, 32, {0, 0, 0, 0}), dir + "/" + stem + ".png", true));
+        if (cases[i].atlas) {
+            std::string text = cases[i].atlas;
+            if (size_t at = text.find("pN"); at != std::string::npos) text.replace(at, 2, stem);
+            std::ofstream(dir + "/" + stem + ".atlas") << text;
+        }
+    }
+    harness::Options o;
+    o.bootGame = false;
+    o.screenshots = true;
+    o.resources = dir;
+    {
+        harness::Harness h(o);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            auto t = textures().get("p" + std::to_string(i) + ".png");
+            textures().ensureReady(*t);
+            EXPECT_EQ(t->trimmed, cases[i].trimmed) << cases[i].how;
+            EXPECT_EQ(t->width, cases[i].width) << cases[i].how;
+            EXPECT_EQ(t->height, cases[i].height) << cases[i].how;
+            EXPECT_FALSE(t->placeholder) << cases[i].how;
+        }
+    }
+    {
+        // Without decoded pictures (headless, nothing drawn) sizes stay those of the files.
+        o.screenshots = false;
+        harness::Harness h(o);
+        auto t = textures().get("p0.png");
+        EXPECT_FALSE(t->trimmed);
+        EXPECT_EQ(t->width, 64);
+    }
+    std::filesystem::remove_all(dir);
+}
