@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
@@ -232,8 +233,8 @@ TEST(SettingScreenLanguages, GradeTabsSpeakTheLanguageAndTextsFit) {
 }
 // Every word of every language, on every page and display class, stays in its place: it starts
 // right of its own button, ends at least 10 units before the next column's buttons (the last
-// column: before the list panel's frame and the screen's edge), is centred on its row, is no
-// smaller than size 12 and no wider than its 150 line. A word is set smaller than the list's 20 only when it would not fit at 20, and then
+// column: before the list panel's frame and the screen's edge), is centred on its row and no
+// taller than the row, is no smaller than size 12 and no wider than its 150 line. A word is set smaller than the list's 20 only when it would not fit at 20, and then
 // in the largest whole size that fits — so the words that fitted before look exactly as before.
 struct DisplaySize {
     const char* name;
@@ -267,8 +268,13 @@ TEST_P(SettingScreenWordPlaces, EveryWordOfEveryLanguageStaysInItsPlace) {
                 const eng::Rect own = buttons[size_t(i - 1)];
                 // The nearest button right of this one, in its row or any other: the next column.
                 float limit = lastEdge;
-                for (const eng::Rect& b : buttons)
+                // The rows of its column: its line stays between the ones above and below.
+                float rowStep = 1e9f;
+                for (const eng::Rect& b : buttons) {
                     if (b.getMinX() > own.getMaxX()) limit = std::min(limit, b.getMinX() - kClearance * POSX());
+                    if (std::abs(b.getMidX() - own.getMidX()) < 1 && std::abs(b.getMidY() - own.getMidY()) > 1)
+                        rowStep = std::min(rowStep, std::abs(b.getMidY() - own.getMidY()));
+                }
                 eng::Label* label = Setting_Screen::wordLabel(screen->wordButton(t, i));
                 ASSERT_NE(label, nullptr);
                 SCOPED_TRACE(label->getString());
@@ -279,6 +285,7 @@ TEST_P(SettingScreenWordPlaces, EveryWordOfEveryLanguageStaysInItsPlace) {
                 EXPECT_GE(text.getMinX(), own.getMaxX() - kSlack) << "type " << t << " word " << i;
                 EXPECT_LE(text.getMaxX(), limit + kSlack) << "type " << t << " word " << i;
                 EXPECT_NEAR(text.getMidY(), own.getMidY(), 0.5f);
+                EXPECT_LE(text.size.height, rowStep);
                 EXPECT_GE(label->getFontSize(), kSmallest);
                 EXPECT_LE(r.width, kLine);
                 if (label->getFontSize() < kListSize) {
