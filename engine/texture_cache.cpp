@@ -177,7 +177,7 @@ void TextureCache::finish(Texture& texture, DecodedImage& decoded) {
         texture.placeholder = true;
     } else {
         texture.opaque = decoded.shape.opaque;
-        if (!decoded.shape.rows.empty()) texture.shape = std::make_shared<const PictureShape>(std::move(decoded.shape));
+        if (!decoded.shape.rows.empty() || !decoded.shape.bands.empty()) texture.shape = std::make_shared<const PictureShape>(std::move(decoded.shape));
     }
     // The size stays the one the header gave: the screens are laid out with it already.
     texture.handle = made->handle;

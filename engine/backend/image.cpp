@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/log.hpp"
@@ -204,9 +206,145 @@ std::vector<ShapeRow> shapeInTiles(const Image& image, const TexelCounts& visibl
     return rows;
 }
 
+// The left side of a trapezoid over `rows` texel rows: a line from x = top (the band's top edge) to
+// x = bottom (its bottom edge) that no texel of row i from x = at[i] on (NaN: none) lies left of,
+// with its ends in [lo, hi]. It starts from the line through the first and last rows' texels and
+// moves left until it holds; an end left of `lo` is held there and the line turns about it.
+// Moving an end left never lets a texel out, so ends right of `hi` are simply brought back. False
+// when no such line is found.
+bool leftSide(const std::vector<float>& at, int rows, float lo, float hi, float& top, float& bottom) {
+    int f = 0, l = rows - 1;
+    while (f < rows && std::isnan(at[size_t(f)])) ++f;
+    while (l > f && std::isnan(at[size_t(l)])) --l;
+    if (f >= rows) return false;
+    const float n = float(rows);
+    auto line = [&](float t, float d, int y) { return t + (d - t) * float(y) / n; };
+    auto holds = [&](float t, float d) {
+        for (int i = f; i <= l; ++i) {
+            if (std::isnan(at[size_t(i)])) continue;
+            if (line(t, d, i) > at[size_t(i)] + 1e-4f || line(t, d, i + 1) > at[size_t(i)] + 1e-4f) return false;
+        }
+        return true;
+    };
+    const float slope = l > f ? (at[size_t(l)] - at[size_t(f)]) / float(l - f) : 0;
+    float base = at[size_t(f)] - slope * float(f), over = 0;
+    for (int i = f; i <= l; ++i)
+        if (!std::isnan(at[size_t(i)]))
+            over = std::max({over, base + slope * float(i) - at[size_t(i)], base + slope * float(i + 1) - at[size_t(i)]});
+    base -= over;
+    top = std::min(base, hi);
+    bottom = std::min(base + slope * n, hi);
+    // An end held at `lo`: the other end as far right as the texels let it.
+    auto turn = [&](float held, bool heldAtTop) {
+        float other = hi;
+        for (int i = f; i <= l; ++i) {
+            if (std::isnan(at[size_t(i)])) continue;
+            for (int y = i; y <= i + 1; ++y) {
+                const float k = heldAtTop ? float(y) / n : float(rows - y) / n;  // the other end's weight
+                if (k > 0) other = std::min(other, held + (at[size_t(i)] - held) / k);
+            }
+        }
+        return other;
+    };
+    if (top < lo) {
+        top = lo;
+        bottom = std::min(turn(lo, true), hi);
+    } else if (bottom < lo) {
+        bottom = lo;
+        top = std::min(turn(lo, false), hi);
+    }
+    return top >= lo && bottom >= lo && holds(top, bottom);
+}
+
+// The picture in bands of `band` texel rows, each as trapezoids that hold every texel that is
+// visible or next to a visible one (`visible` counts texels with alpha): the runs of such texels
+// over the band's rows, each narrowed to the lines along its left and right ends.
+std::vector<ShapeBand> shapeInBands(const Image& image, const TexelCounts& visible, int band) {
+    const int w = image.width, h = image.height;
+    // Visible or next to a visible texel: a pixel drawn there samples it.
+    auto near = [&](int x, int y) { return visible.count(x - 1, y - 1, x + 2, y + 2) != 0; };
+    std::vector<ShapeBand> bands;
+    std::vector<uint8_t> column(static_cast<size_t>(w));
+    std::vector<float> left, right;
+    for (int y0 = 0; y0 < h; y0 += band) {
+        const int y1 = std::min(y0 + band, h), rows = y1 - y0;
+        // The columns where some row of the band has such a texel: each run of them is a span.
+        for (int x = 0; x < w; ++x) column[size_t(x)] = visible.count(x - 1, y0 - 1, x + 2, y1 + 1) != 0;
+        ShapeBand out{y0, y1, {}};
+        int gapStart = 0, spansBefore = 0;  // where the last run ended, and how many came before
+        for (int x = 0; x < w;) {
+            if (!column[size_t(x)]) {
+                ++x;
+                continue;
+            }
+            const int a = x;
+            while (x < w && column[size_t(x)]) ++x;
+            const int b = x;
+            // Each row's first and last such texel inside the run (none: NaN).
+            constexpr float none = std::numeric_limits<float>::quiet_NaN();
+            left.assign(size_t(rows), none);
+            right.assign(size_t(rows), none);
+            for (int i = 0; i < rows; ++i) {
+                int l = a;
+                while (l < b && !near(l, y0 + i)) ++l;
+                if (l == b) continue;
+                int r = b - 1;
+                while (r > l && !near(r, y0 + i)) --r;
+                left[size_t(i)] = float(l);
+                right[size_t(i)] = float(r + 1);
+            }
+            // The columns up to the middle of the gaps beside the run hold nothing that shows in
+            // this band: a side may lean out into them, never into the next run's half.
+            int after = b;
+            while (after < w && !column[size_t(after)]) ++after;
+            const float lo = spansBefore > 0 ? 0.5f * float(gapStart + a) : 0.0f;
+            const float hi = after < w ? 0.5f * float(b + after) : float(w);
+            gapStart = b;
+            ++spansBefore;
+            ShapeSpan span{float(a), float(b), float(a), float(b)};
+            float t = 0, d = 0;
+            if (leftSide(left, rows, lo, float(b), t, d)) span.top0 = t, span.bottom0 = d;
+            // The right side is a left side with x mirrored.
+            for (float& x : right) x = -x;
+            if (leftSide(right, rows, -hi, -float(a), t, d)) span.top1 = -t, span.bottom1 = -d;
+            // Sides that cross inside the band would make a bow tie: the run's rectangle instead.
+            if (span.top0 > span.top1 || span.bottom0 > span.bottom1) span = ShapeSpan{float(a), float(b), float(a), float(b)};
+            out.spans.push_back(span);
+        }
+        if (!out.spans.empty()) bands.push_back(std::move(out));
+    }
+    // Where a span meets exactly one span of the next band, both take the same edge there (the
+    // wider of the two): the renderer then joins them without extra points, in two triangles a
+    // span. Widening keeps every texel inside; it is done only where it overlaps no other span.
+    for (size_t k = 0; k + 1 < bands.size(); ++k) {
+        if (bands[k].y1 != bands[k + 1].y0) continue;
+        std::vector<ShapeSpan>& upper = bands[k].spans;
+        std::vector<ShapeSpan>& lower = bands[k + 1].spans;
+        auto meets = [](float a0, float a1, float b0, float b1) { return a0 <= b1 && b0 <= a1; };
+        for (size_t j = 0; j < upper.size(); ++j) {
+            size_t found = lower.size(), count = 0;
+            for (size_t i = 0; i < lower.size(); ++i)
+                if (meets(upper[j].bottom0, upper[j].bottom1, lower[i].top0, lower[i].top1)) found = i, ++count;
+            if (count != 1) continue;
+            size_t back = 0;
+            for (size_t m = 0; m < upper.size(); ++m)
+                back += meets(upper[m].bottom0, upper[m].bottom1, lower[found].top0, lower[found].top1);
+            if (back != 1) continue;
+            const float a = std::min(upper[j].bottom0, lower[found].top0), b = std::max(upper[j].bottom1, lower[found].top1);
+            const bool clearAbove = (j == 0 || upper[j - 1].bottom1 < a) && (j + 1 == upper.size() || upper[j + 1].bottom0 > b);
+            const bool clearBelow = (found == 0 || lower[found - 1].top1 < a) &&
+                                    (found + 1 == lower.size() || lower[found + 1].top0 > b);
+            if (!clearAbove || !clearBelow) continue;
+            upper[j].bottom0 = lower[found].top0 = a;
+            upper[j].bottom1 = lower[found].top1 = b;
+        }
+    }
+    return bands;
+}
+
 }  // namespace
 
-PictureShape findShape(const Image& image, int tile, size_t maxRuns) {
+PictureShape findShape(const Image& image, int tile, size_t maxRuns, int band) {
     PictureShape shape;
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return shape;
     const int w = image.width, h = image.height;
@@ -245,6 +383,22 @@ PictureShape findShape(const Image& image, int tile, size_t maxRuns) {
     if (shape.runCount() > maxRuns || (shape.shownFraction > 0.9 && opaque < 0.1 * area)) {
         shape.rows.clear();
         shape.shownFraction = 1;
+    }
+    // Trapezoids for a picture with little that is opaque, when they leave out more than the
+    // tiles do, and at least a tenth.
+    if (band > 0 && opaque < 0.1 * area) {
+        // Bands of an eighth of the picture, 16 to `band` texels high: few enough triangles,
+        // fine enough to follow the edges.
+        const int height = std::clamp(std::min(w, h) / 8, std::min(16, band), band);
+        std::vector<ShapeBand> bands = shapeInBands(image, visible, std::max(height, 4));
+        double covered = 0;
+        for (const ShapeBand& b : bands)
+            for (const ShapeSpan& s : b.spans)
+                covered += 0.5 * double((s.top1 - s.top0) + (s.bottom1 - s.bottom0)) * double(b.y1 - b.y0);
+        if (covered / area < std::min(shape.shownFraction, 0.9)) {
+            shape.bands = std::move(bands);
+            shape.bandsFraction = covered / area;
+        }
     }
     return shape;
 }

@@ -52,8 +52,27 @@ struct ShapeRow {
     std::vector<ShapeRun> runs;
     bool operator==(const ShapeRow&) const = default;
 };
+// A band of texel rows y0..y1 whose shown parts are trapezoids: each span runs from top0 to top1
+// (texels) along the band's top edge and from bottom0 to bottom1 along its bottom edge, and holds
+// every texel of the band that is visible or next to a visible one. Its slanted sides follow a
+// picture's diagonal edges (turning rays, a wedge) that rows of tiles could only follow in steps.
+struct ShapeSpan {
+    float top0 = 0, top1 = 0, bottom0 = 0, bottom1 = 0;
+    constexpr bool operator==(const ShapeSpan&) const = default;
+};
+struct ShapeBand {
+    int y0 = 0, y1 = 0;
+    std::vector<ShapeSpan> spans;
+    bool operator==(const ShapeBand&) const = default;
+};
 struct PictureShape {
     std::vector<ShapeRow> rows;
+    // Set for a picture with little that is opaque (nothing worth drawing unblended), when its
+    // trapezoids cover less than its rows of tiles: a software GL then draws these instead, as few
+    // large triangles (it shades every 4 x 4 block a triangle touches, so many small ones cost
+    // more than the pixels they leave out).
+    std::vector<ShapeBand> bands;
+    double bandsFraction = 1;  // the spans' share of the picture's area
     bool opaque = false;       // every texel fully opaque
     double shownFraction = 1;  // the runs' share of the picture's area
     size_t runCount() const {
@@ -64,7 +83,8 @@ struct PictureShape {
 };
 
 // Finds the shape of a picture in tiles of `tile` texels, or of larger tiles when that would give
-// more than `maxRuns` runs. One pass over the texels: it runs where the picture is decoded.
-PictureShape findShape(const Image& image, int tile = 16, size_t maxRuns = 192);
+// more than `maxRuns` runs, and its trapezoids in bands of at most `band` texel rows (0: none). A few passes
+// over the texels: it runs where the picture is decoded.
+PictureShape findShape(const Image& image, int tile = 16, size_t maxRuns = 192, int band = 64);
 
 }  // namespace eng

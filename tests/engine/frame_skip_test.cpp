@@ -2,6 +2,9 @@
 // go on; runs of sprites of one picture reach the backend as one geometry call.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "engine/actions.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
@@ -340,6 +343,84 @@ TEST(DrawListTest, DamageIsWhereCommandsOrQuadsChangedBeforeAndAfter) {
     EXPECT_EQ(damage(10, 400, false, false).rects(8), (std::vector<PixelRect>{{96, 192, 128, 224}, {384, 192, 416, 224}}));
     EXPECT_EQ(damage(10, 100, false, true).rects(8), (std::vector<PixelRect>{{96, 192, 128, 224}})) << "one came at the end";
     EXPECT_TRUE(damage(10, 100, true, false).all()) << "a clip changed";
+}
+
+// Trapezoids must hold every texel a drawn pixel can sample (each visible texel and the eight
+// around it, whole texel squares) and must not overlap within a band (a pixel blended twice).
+TEST(PictureShapeTest, TrapezoidsHoldEveryTexelNoDrawnPixelCanMissAndNeverOverlap) {
+    auto picture = [](int w, int h, const std::function<uint8_t(int, int)>& alpha) {
+        Image img = Image::filled(w, h, {200, 100, 50, 0});
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.pixel(x, y)[3] = alpha(x, y);
+        return img;
+    };
+    auto wedges = [](int count, float duty) {
+        return [=](int x, int y) {
+            const float dx = float(x) - 200, dy = float(y) - 150, r = std::sqrt(dx * dx + dy * dy);
+            const float t = std::atan2(dy, dx) / float(2 * M_PI) * float(count);
+            return uint8_t(t - std::floor(t) < duty && r < 140 ? 90 : 0);
+        };
+    };
+    struct Case {
+        const char* what;
+        Image image;
+    };
+    const Case cases[] = {
+        {"sixteen thin rays", picture(400, 300, wedges(16, 0.3f))},
+        {"five wide wedges", picture(400, 300, wedges(5, 0.6f))},
+        {"a tilted bar", picture(400, 300, [](int x, int y) { return uint8_t(std::abs(x - 100 - y) < 12 && y > 10 && y < 280 ? 60 : 0); })},
+        {"scattered dots", picture(300, 300, [](int x, int y) { return uint8_t((x * 7 + y * 13) % 151 == 0 && x > 1 && y > 1 && x < 298 && y < 298 ? 255 : 0); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureShape shape = findShape(c.image);
+        ASSERT_FALSE(shape.bands.empty());
+        EXPECT_LT(shape.bandsFraction, std::min(shape.shownFraction, 0.9));
+        const Image& img = c.image;
+        auto shows = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < img.width && yy < img.height && img.pixel(xx, yy)[3]) return true;
+                }
+            return false;
+        };
+        int missed = 0;
+        for (const ShapeBand& b : shape.bands) {
+            const float rows = float(b.y1 - b.y0);
+            for (size_t j = 0; j + 1 < b.spans.size(); ++j) {
+                EXPECT_LE(b.spans[j].top1, b.spans[j + 1].top0);
+                EXPECT_LE(b.spans[j].bottom1, b.spans[j + 1].bottom0);
+            }
+            for (int y = b.y0; y < b.y1; ++y)
+                for (int x = 0; x < img.width; ++x) {
+                    if (!shows(x, y)) continue;
+                    // Inside one span over the texel's whole height.
+                    bool inside = false;
+                    for (const ShapeSpan& sp : b.spans) {
+                        bool in = true;
+                        for (int e = 0; e <= 1; ++e) {
+                            const float k = float(y + e - b.y0) / rows;
+                            const float l = sp.top0 + (sp.bottom0 - sp.top0) * k, r = sp.top1 + (sp.bottom1 - sp.top1) * k;
+                            in = in && l <= float(x) + 1e-3f && r >= float(x + 1) - 1e-3f;
+                        }
+                        inside = inside || in;
+                    }
+                    missed += !inside;
+                }
+        }
+        // Rows outside every band hold nothing that shows.
+        for (int y = 0; y < img.height; ++y) {
+            bool inBand = false;
+            for (const ShapeBand& b : shape.bands) inBand = inBand || (y >= b.y0 && y < b.y1);
+            for (int x = 0; x < img.width && !inBand; ++x) missed += shows(x, y);
+        }
+        EXPECT_EQ(missed, 0);
+    }
+    // A picture with opaque parts keeps its rows of tiles alone (their opaque runs go unblended).
+    EXPECT_TRUE(findShape(picture(96, 96, [](int x, int y) {
+                    return uint8_t(x >= 10 && x < 86 && y >= 10 && y < 86 ? 255 : 0);
+                })).bands.empty());
 }
 
 TEST(PictureShapeTest, LeavesOutOnlyTilesNoDrawnPixelCanReach) {

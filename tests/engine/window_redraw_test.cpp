@@ -2,6 +2,7 @@
 // pixel: a frame that redraws only what changed shows what a whole frame shows; a picture drawn
 // only where it is not transparent gives the pixels of the whole picture; a picture drawn texel
 // for pixel with the plain lookup gives its own texels.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -102,13 +103,21 @@ protected:
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     Renderer& renderer() { return Engine::get().renderer(); }
-    std::shared_ptr<Texture> texture(const Image& img, bool shaped) {
+    // A texture of the picture, drawn whole, or only where it shows: as found, or in rows of tiles
+    // only (its trapezoids left out).
+    enum class Drawn { Whole, Shaped, InTiles };
+    std::shared_ptr<Texture> texture(const Image& img, Drawn drawn) {
         auto t = renderer().createTexture(img);
         PictureShape shape = findShape(img);
         t->opaque = shape.opaque;
-        if (shaped && !shape.rows.empty()) t->shape = std::make_shared<const PictureShape>(std::move(shape));
+        if (drawn == Drawn::InTiles) shape.bands.clear();
+        if (drawn != Drawn::Whole && (!shape.rows.empty() || !shape.bands.empty()))
+            t->shape = std::make_shared<const PictureShape>(std::move(shape));
         return t;
     }
+    // The picture drawn only where it shows (its shape) gives the pixels of the whole picture, in
+    // poses turned, scaled, mirrored, faded and far off the window's edge.
+    void shapedMatchesWhole(const Image& art, Drawn drawn);
     // The pixels on screen as they stand, without drawing anything.
     Image screen() {
         Image out;
@@ -133,11 +142,11 @@ protected:
 void WindowRedraw::partialFramesMatchWholeOnes() {
     auto scene = Scene::create();
     auto background = Sprite::create();
-    background->setTexture(texture(noise(320, 240, 1, false), true));
+    background->setTexture(texture(noise(320, 240, 1, false), Drawn::Shaped));
     background->setPosition(160, 120);
     scene->addChild(background);
     // One picture for a batch of small sprites, each moving its own way (a run of one geometry call).
-    auto dotPicture = texture(noise(12, 12, 2, false), true);
+    auto dotPicture = texture(noise(12, 12, 2, false), Drawn::Shaped);
     std::vector<std::shared_ptr<Sprite>> dots;
     for (int i = 0; i < 6; ++i) {
         auto d = Sprite::create();
@@ -148,12 +157,12 @@ void WindowRedraw::partialFramesMatchWholeOnes() {
         dots.push_back(d);
     }
     auto turning = Sprite::create();
-    turning->setTexture(texture(noise(60, 40, 3, true), true));
+    turning->setTexture(texture(noise(60, 40, 3, true), Drawn::Shaped));
     turning->setPosition(240, 170);
     turning->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
     scene->addChild(turning);
     auto fading = Sprite::create();
-    fading->setTexture(texture(noise(50, 50, 4, true), true));
+    fading->setTexture(texture(noise(50, 50, 4, true), Drawn::Shaped));
     fading->setPosition(60, 180);
     fading->runAction(RepeatForever::create(Sequence::create({FadeTo::create(0.3f, 60), FadeTo::create(0.3f, 255)})));
     scene->addChild(fading);
@@ -161,14 +170,14 @@ void WindowRedraw::partialFramesMatchWholeOnes() {
     auto clip = ClippingRect::create(Size(80, 50));
     clip->setPosition(120, 90);
     auto slider = Sprite::create();
-    slider->setTexture(texture(noise(30, 30, 5, false), true));
+    slider->setTexture(texture(noise(30, 30, 5, false), Drawn::Shaped));
     slider->setPosition(0, 25);
     slider->runAction(RepeatForever::create(MoveBy::create(1.0f, Vec2(100, 0))));
     clip->addChild(slider);
     scene->addChild(clip);
     // One that leaps across the screen every few frames, and one of the batch that jumps.
     auto leaper = Sprite::create();
-    leaper->setTexture(texture(noise(40, 30, 6, true), true));
+    leaper->setTexture(texture(noise(40, 30, 6, true), Drawn::Shaped));
     leaper->setPosition(40, 120);
     leaper->runAction(RepeatForever::create(Sequence::create({DelayTime::create(0.05f), Place::create(Vec2(260, 40)),
                                                               DelayTime::create(0.05f), Place::create(Vec2(40, 120))})));
@@ -223,11 +232,10 @@ TEST_F(WindowRedraw, ThePartsRedrawnInAWiderWindowStayInsideThePicture) {
     partialFramesMatchWholeOnes();
 }
 
-TEST_F(WindowRedraw, APictureDrawnOnlyWhereItShowsGivesThePixelsOfTheWholePicture) {
-    Image art = noise(150, 90, 7, true);
-    auto whole = texture(art, false), shaped = texture(art, true);
+void WindowRedraw::shapedMatchesWhole(const Image& art, Drawn drawn) {
+    auto whole = texture(art, Drawn::Whole), shaped = texture(art, drawn);
     ASSERT_TRUE(shaped->shape) << "the test picture has nothing to leave out";
-    ASSERT_LT(shaped->shape->shownFraction, 0.9);
+    ASSERT_LT(std::min(shaped->shape->shownFraction, shaped->shape->bandsFraction), 0.9);
     struct Pose {
         float x, y, rotation, scaleX, scaleY;
         uint8_t opacity;
@@ -257,9 +265,33 @@ TEST_F(WindowRedraw, APictureDrawnOnlyWhereItShowsGivesThePixelsOfTheWholePictur
         // noise (neighbouring texels up to 255 apart) comes out a step or two apart; never more.
         Difference d = difference(pictures[0], pictures[1]);
         EXPECT_LE(d.most, 2) << "at " << p.x << "," << p.y << " turned " << p.rotation;
-        EXPECT_LT(d.pixels, 150 * 90 / 50)
+        EXPECT_LT(d.pixels, art.width * art.height / 50)
             << "at " << p.x << "," << p.y << " turned " << p.rotation << " scaled " << p.scaleX << "x" << p.scaleY;
     }
+}
+
+TEST_F(WindowRedraw, APictureDrawnOnlyWhereItShowsGivesThePixelsOfTheWholePicture) {
+    Image art = noise(150, 90, 7, true);
+    ASSERT_FALSE(findShape(art).rows.empty());
+    shapedMatchesWhole(art, Drawn::InTiles);
+    shapedMatchesWhole(art, Drawn::Shaped);
+}
+
+// Soft wedges turning about the centre, like sun rays: nothing opaque, slanted edges everywhere.
+// Drawn as trapezoids that follow the wedges, it must look as it does drawn whole.
+TEST_F(WindowRedraw, APictureDrawnAsTrapezoidsGivesThePixelsOfTheWholePicture) {
+    Image art = noise(160, 144, 11, false);
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x) {
+            const float dx = float(x) + 0.5f - 80, dy = float(y) + 0.5f - 72, r = std::sqrt(dx * dx + dy * dy);
+            const float turn = std::atan2(dy, dx) / float(2 * M_PI) * 7;  // seven wedges
+            const bool wedge = turn - std::floor(turn) < 0.4f && r < 68;
+            art.pixel(x, y)[3] = wedge ? uint8_t(30 + (x * 13 + y * 7) % 110) : 0;
+        }
+    PictureShape shape = findShape(art);
+    ASSERT_FALSE(shape.bands.empty()) << "the wedges are drawn as trapezoids";
+    ASSERT_LT(shape.bandsFraction, 0.75);
+    shapedMatchesWhole(art, Drawn::Shaped);
 }
 
 TEST_F(WindowRedraw, APictureDrawnTexelForPixelShowsItsOwnTexels) {
@@ -267,7 +299,7 @@ TEST_F(WindowRedraw, APictureDrawnTexelForPixelShowsItsOwnTexels) {
     Image art = noise(100, 60, 9, false);
     auto scene = Scene::create();
     auto s = Sprite::create();
-    s->setTexture(texture(art, true));
+    s->setTexture(texture(art, Drawn::Shaped));
     s->setAnchorPoint(Vec2(0, 0));
     s->setPosition(37, 91);  // whole pixels: x 37..137, rows kHeight - 151 .. kHeight - 91 from the top
     scene->addChild(s);

@@ -369,54 +369,89 @@ public:
             return GeoVertex{A.x + a * ex + b * fx, A.y + a * ey + b * fy, c, u, w};
         };
         const bool solidOk = splitOpaque && c.a == 255;
-        const std::vector<ShapeRow>& rows = texture.shape->rows;
-        // The run ends of a row inside the quad, cut to it.
-        auto ends = [&](const ShapeRow& row, std::vector<float>& out) {
-            for (const ShapeRun& r : row.runs) {
-                float a = std::max(float(r.x0), s0), b = std::min(float(r.x1), s1);
+        // The parts, row by row: the rows of tiles, or the bands of trapezoids where the picture has
+        // them. A part runs from top0 to top1 along its row's top edge and from bottom0 to bottom1
+        // along its bottom edge (equal for a run of tiles), cut to the quad.
+        const PictureShape& shape = *texture.shape;
+        const bool banded = !shape.bands.empty();
+        const size_t rowCount = banded ? shape.bands.size() : shape.rows.size();
+        auto rowY0 = [&](size_t k) { return banded ? shape.bands[k].y0 : shape.rows[k].y0; };
+        auto rowY1 = [&](size_t k) { return banded ? shape.bands[k].y1 : shape.rows[k].y1; };
+        auto partCount = [&](size_t k) { return banded ? shape.bands[k].spans.size() : shape.rows[k].runs.size(); };
+        struct Part {
+            float top0, top1, bottom0, bottom1;
+            bool opaque;
+        };
+        auto part = [&](size_t k, size_t j) {
+            Part p;
+            if (banded) {
+                const ShapeSpan& sp = shape.bands[k].spans[j];
+                p = Part{sp.top0, sp.top1, sp.bottom0, sp.bottom1, false};
+            } else {
+                const ShapeRun& r = shape.rows[k].runs[j];
+                p = Part{float(r.x0), float(r.x1), float(r.x0), float(r.x1), r.opaque};
+            }
+            p.top0 = std::max(p.top0, s0), p.top1 = std::min(p.top1, s1);
+            p.bottom0 = std::max(p.bottom0, s0), p.bottom1 = std::min(p.bottom1, s1);
+            return p;
+        };
+        // The part ends of a row along its top (or bottom) edge, inside the quad.
+        auto ends = [&](size_t k, bool bottom, std::vector<float>& out) {
+            for (size_t j = 0; j < partCount(k); ++j) {
+                const Part p = part(k, j);
+                const float a = bottom ? p.bottom0 : p.top0, b = bottom ? p.bottom1 : p.top1;
                 if (b > a) {
                     out.push_back(a);
                     out.push_back(b);
                 }
             }
         };
-        auto inQuad = [&](const ShapeRow& row) { return float(row.y1) > t0 && float(row.y0) < t1; };
-        for (size_t k = 0; k < rows.size(); ++k) {
-            const ShapeRow& row = rows[k];
-            if (!inQuad(row)) continue;
-            const float y0 = std::max(float(row.y0), t0), y1 = std::min(float(row.y1), t1);
+        auto inQuad = [&](size_t k) { return float(rowY1(k)) > t0 && float(rowY0(k)) < t1; };
+        for (size_t k = 0; k < rowCount; ++k) {
+            if (!inQuad(k)) continue;
+            const float y0 = std::max(float(rowY0(k)), t0), y1 = std::min(float(rowY1(k)), t1);
             top_.clear();
             bottom_.clear();
-            ends(row, top_);
-            bottom_ = top_;
-            if (k > 0 && rows[k - 1].y1 == row.y0 && inQuad(rows[k - 1]) && float(row.y0) > t0) ends(rows[k - 1], top_);
-            if (k + 1 < rows.size() && rows[k + 1].y0 == row.y1 && inQuad(rows[k + 1]) && float(row.y1) < t1)
-                ends(rows[k + 1], bottom_);
+            ends(k, false, top_);
+            ends(k, true, bottom_);
+            if (k > 0 && rowY1(k - 1) == rowY0(k) && inQuad(k - 1) && float(rowY0(k)) > t0) ends(k - 1, true, top_);
+            if (k + 1 < rowCount && rowY0(k + 1) == rowY1(k) && inQuad(k + 1) && float(rowY1(k)) < t1) ends(k + 1, false, bottom_);
             std::sort(top_.begin(), top_.end());
             top_.erase(std::unique(top_.begin(), top_.end()), top_.end());
             std::sort(bottom_.begin(), bottom_.end());
             bottom_.erase(std::unique(bottom_.begin(), bottom_.end()), bottom_.end());
-            for (const ShapeRun& r : row.runs) {
-                const float a = std::max(float(r.x0), s0), b = std::min(float(r.x1), s1);
-                if (!(b > a)) continue;
-                const bool solid = solidOk && r.opaque;
+            for (size_t j = 0; j < partCount(k); ++j) {
+                const Part p = part(k, j);
+                if (!(p.top1 > p.top0) && !(p.bottom1 > p.bottom0)) continue;
+                const bool solid = solidOk && p.opaque;
                 std::vector<GeoVertex>& out = solid ? shapedSolid_ : shapedBlend_;
                 std::vector<int>& outIdx = solid ? shapedSolidIdx_ : shapedBlendIdx_;
                 const int base = int(out.size());
-                auto first = [](const std::vector<float>& xs, float x) { return int(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin()); };
-                const int ti0 = first(top_, a), ti1 = first(top_, b), bi0 = first(bottom_, a), bi1 = first(bottom_, b);
-                for (int i = ti0; i <= ti1; ++i) out.push_back(at(top_[size_t(i)], y0));
+                auto first = [](const std::vector<float>& xs, float x) {
+                    return int(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+                };
+                // (a part whose edge has no length has one point there: its ends are one)
+                auto span = [&](const std::vector<float>& xs, float a, float b, int& i0, int& i1) {
+                    i0 = first(xs, a);
+                    i1 = b > a ? first(xs, b) : i0;
+                };
+                int ti0, ti1, bi0, bi1;
+                span(top_, p.top0, p.top1, ti0, ti1);
+                span(bottom_, p.bottom0, p.bottom1, bi0, bi1);
+                auto topAt = [&](int i) { return p.top1 > p.top0 ? top_[size_t(i)] : p.top0; };
+                auto bottomAt = [&](int i) { return p.bottom1 > p.bottom0 ? bottom_[size_t(i)] : p.bottom0; };
+                for (int i = ti0; i <= ti1; ++i) out.push_back(at(topAt(i), y0));
                 const int bottomBase = base + (ti1 - ti0 + 1);
-                for (int i = bi0; i <= bi1; ++i) out.push_back(at(bottom_[size_t(i)], y1));
+                for (int i = bi0; i <= bi1; ++i) out.push_back(at(bottomAt(i), y1));
                 // A strip between the two edges, always stepping along the one whose next point is nearer.
-                int i = ti0, j = bi0;
-                while (i < ti1 || j < bi1) {
-                    if (j == bi1 || (i < ti1 && top_[size_t(i + 1)] <= bottom_[size_t(j + 1)])) {
-                        outIdx.insert(outIdx.end(), {base + i - ti0, base + i + 1 - ti0, bottomBase + j - bi0});
+                int i = ti0, j2 = bi0;
+                while (i < ti1 || j2 < bi1) {
+                    if (j2 == bi1 || (i < ti1 && topAt(i + 1) <= bottomAt(j2 + 1))) {
+                        outIdx.insert(outIdx.end(), {base + i - ti0, base + i + 1 - ti0, bottomBase + j2 - bi0});
                         ++i;
                     } else {
-                        outIdx.insert(outIdx.end(), {base + i - ti0, bottomBase + j + 1 - bi0, bottomBase + j - bi0});
-                        ++j;
+                        outIdx.insert(outIdx.end(), {base + i - ti0, bottomBase + j2 + 1 - bi0, bottomBase + j2 - bi0});
+                        ++j2;
                     }
                 }
             }
