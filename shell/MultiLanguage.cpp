@@ -97,6 +97,12 @@ void resetMultiLanguageCache() {
     c.table.reset();
 }
 
+bool multiLanguageTableKept() {
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.valid;
+}
+
 std::string lookupMultiLanguage(const eng::StringArrayDict& table, const std::string& key, int language) {
     auto it = table.find(key);
     if (it == table.end()) {

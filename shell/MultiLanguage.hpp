@@ -29,3 +29,5 @@ std::shared_ptr<const eng::StringArrayDict> multiLanguageTable();
 
 // Forgets the table kept in memory.
 void resetMultiLanguageCache();
+// Whether a table is kept in memory (read since the start or the last reset).
+bool multiLanguageTableKept();

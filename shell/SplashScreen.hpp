@@ -18,6 +18,10 @@ public:
     // Replaces the running scene with the main screen's scene (from the screen directory), without
     // a transition.
     void RunMyScene();
+    // Reads the string table the main screen's texts come from (kept in memory from then on).
+    void ReadTexts();
+    // In the second frame: the first is drawn before it.
+    static constexpr float kReadTextsAt = 1.5f / 60.0f;
 
     eng::Sprite* splash = nullptr;
 };

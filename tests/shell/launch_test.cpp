@@ -11,6 +11,7 @@
 #include "shell/Fonts.hpp"
 #include "shell/Globals.hpp"
 #include "shell/Layout.hpp"
+#include "shell/MultiLanguage.hpp"
 #include "shell/ScreenDirectory.hpp"
 #include "shell/SplashScreen.hpp"
 #include "tests/support/harness.hpp"
@@ -69,6 +70,18 @@ TEST(Launch, SplashGivesWayToTheMainScreenAfterHalfASecond) {
     h.frames(1);
     EXPECT_EQ(h.sceneName(), "Main_Screen");
     EXPECT_FALSE(eng::director().isInTransition());
+}
+
+TEST(Launch, TheSplashReadsTheStringTableAfterItsFirstFrameNotTheMainScreen) {
+    resetMultiLanguageCache();
+    Harness h;
+    EXPECT_FALSE(multiLanguageTableKept()) << "the launch and the splash's first frame read no texts";
+    h.frames(1);
+    EXPECT_FALSE(multiLanguageTableKept());
+    h.frames(1);
+    EXPECT_TRUE(multiLanguageTableKept()) << "read in the second frame, while the splash stands still";
+    EXPECT_EQ(h.sceneName(), "SplashScreen");
+    EXPECT_EQ(TeskMultiLanguageString1("Kindergarden"), "Kindergarten") << "the table it read is the pack's";
 }
 
 TEST(Launch, SplashStaysWhenNoMainScreenIsRegistered) {
