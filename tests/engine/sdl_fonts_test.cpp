@@ -142,6 +142,29 @@ TEST_F(TtfFonts, MeasuredWidthIsTheDrawnWidth) {
             }
 }
 
+TEST_F(TtfFonts, FontsClosedPastTheBoundMeasureAndDrawTheSameWhenAskedAgain) {
+    // A text fitted through a hundred sizes, in two scripts (two faces each size), then the first
+    // sizes again: those fonts were closed meanwhile and open anew.
+    const char* texts[] = {"Hello", "Привет мир"};
+    std::vector<eng::Size> first;
+    for (int px = 8; px < 108; ++px)
+        for (const char* t : texts) first.push_back(fonts->measure("GROBOLD", float(px), t));
+    size_t i = 0;
+    for (int px = 8; px < 18; ++px)
+        for (const char* t : texts) {
+            EXPECT_EQ(fonts->measure("GROBOLD", float(px), t), first[i]) << px << " " << t;
+            eng::TextRequest req;
+            req.font = "GROBOLD";
+            req.size = float(px);
+            req.text = t;
+            eng::Image img;
+            ASSERT_TRUE(fonts->render(req, img)) << px << " " << t;
+            EXPECT_EQ(float(img.width), first[i].width) << px << " " << t;
+            EXPECT_GT(inkPixels(img), 0) << px << " " << t;
+            ++i;
+        }
+}
+
 TEST_F(TtfFonts, ArabicIsShapedAndRightToLeftRunsComeFirstFromTheRight) {
     // Joined letters are narrower than the same letters standing alone.
     float one = fonts->measure("GROBOLD", 40, "ب").width;

@@ -90,8 +90,10 @@ std::unique_ptr<TtfFontRasteriser> makeTtfFontRasteriser(const std::string& font
 // SDL2_mixer: effects on their own channels (more are added when every channel is busy, so
 // overlapping voices never cut each other), music on the music stream. Without an audio device
 // it logs one warning and stays silent. Decoded effects are kept for their next play up to
-// `keptBytes`, the least recently played let go first (never one that is playing).
-inline constexpr size_t kKeptSoundBytes = 16u << 20;
+// `keptBytes`, the least recently played let go first (never one that is playing). A decoded
+// second costs 172 KB at the device's 44.1 kHz stereo: 8 MB keeps some 45 s of the latest sounds,
+// a game round's words, prompts and praise; one heard again after that is decoded anew.
+inline constexpr size_t kKeptSoundBytes = 8u << 20;
 std::unique_ptr<AudioDevice> makeMixerAudioDevice(size_t keptBytes = kKeptSoundBytes);
 
 // --- input --------------------------------------------------------------------------------------

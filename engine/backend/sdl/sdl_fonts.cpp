@@ -177,7 +177,7 @@ public:
 
     ~Ttf() override {
         for (auto& [k, f] : fonts_)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
         fonts_.clear();
         if (ttfStarted_) TTF_Quit();
     }
@@ -295,13 +295,20 @@ public:
     }
 
 private:
-    // Many sizes come and go while texts are fitted: past 256 open fonts the cache starts over.
-    // Only done between calls, when no laid-out line holds a font.
+    // Many sizes come and go while texts are fitted, and each open font holds its face's tables,
+    // its shaper and its glyphs (from a few hundred kilobytes for a big face): past kOpenFonts the
+    // least recently used are closed. Only done between calls, when no laid-out line holds a font.
     void trimFonts() {
-        if (fonts_.size() < 256) return;
-        for (auto& [k, f] : fonts_)
-            if (f) TTF_CloseFont(f);
-        fonts_.clear();
+        if (fonts_.size() <= kOpenFonts) return;
+        std::vector<std::pair<uint64_t, FontKey>> byUse;
+        byUse.reserve(fonts_.size());
+        for (auto& [k, f] : fonts_) byUse.emplace_back(f.used, k);
+        std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i + kOpenFonts < byUse.size(); ++i) {
+            auto it = fonts_.find(byUse[i].second);
+            if (it->second.font) TTF_CloseFont(it->second.font);
+            fonts_.erase(it);
+        }
     }
 
     static int pixelSize(float size) {
@@ -399,11 +406,14 @@ private:
     TTF_Font* open(const std::string& path, int face, int px) {
         FontKey key{path, face, px};
         auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
+        if (it != fonts_.end()) {
+            it->second.used = ++fontUses_;
+            return it->second.font;
+        }
         TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, face);
         if (!f) logOnce(LogLevel::Warn, "fonts:open:" + path, "fonts", "cannot open " + path + ": " + TTF_GetError());
         else TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        fonts_[key] = f;
+        fonts_[key] = OpenFont{f, ++fontUses_};
         return f;
     }
 
@@ -794,7 +804,13 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> scripts_;
     std::unordered_map<std::string, std::string> resolved_;
     std::unordered_map<std::string, int> faces_;
-    std::map<FontKey, TTF_Font*> fonts_;
+    struct OpenFont {
+        TTF_Font* font = nullptr;  // null: the file could not be opened at that size (not tried again)
+        uint64_t used = 0;
+    };
+    static constexpr size_t kOpenFonts = 48;
+    std::map<FontKey, OpenFont> fonts_;
+    uint64_t fontUses_ = 0;
 };
 
 }  // namespace
