@@ -183,6 +183,9 @@ private:
     std::vector<uint32_t> sums_;
 };
 
+// Pictures that show at their edges get a shape only from this size on (half of 1024 x 768).
+constexpr double kEdgeShowingTexels = 1024.0 * 768.0 / 2;
+
 // Each row of tiles as runs of tiles of one kind: partly shown or opaque (the empty ones left out).
 std::vector<ShapeRow> shapeInTiles(const Image& image, const TexelCounts& visible, const TexelCounts& solid, int tile) {
     const int w = image.width, h = image.height;
@@ -356,12 +359,15 @@ PictureShape findShape(const Image& image, int tile, size_t maxRuns, int band) {
     if (shape.opaque) return shape;
     // Drawn in parts, the picture's outer edges are cut into pieces whose ends the rasteriser
     // rounds a little differently from the whole edge's: a pixel right on the edge may come out
-    // in one and not in the other. That is harmless only where the edge texels are transparent.
+    // in one and not in the other. That is harmless only where the edge texels are transparent,
+    // or where the picture is drawn texel for pixel (every edge on a pixel boundary, no pixel
+    // centre on one): a picture that shows at its edges gets rows for that case alone.
     auto shows = [&](int x, int y) { return image.pixel(x, y)[3] != 0; };
-    for (int x = 0; x < w; ++x)
-        if (shows(x, 0) || shows(x, h - 1)) return shape;
-    for (int y = 0; y < h; ++y)
-        if (shows(0, y) || shows(w - 1, y)) return shape;
+    for (int x = 0; x < w && !shape.edgesShow; ++x) shape.edgesShow = shows(x, 0) || shows(x, h - 1);
+    for (int y = 0; y < h && !shape.edgesShow; ++y) shape.edgesShow = shows(0, y) || shows(w - 1, y);
+    // Drawn texel for pixel only when it fills much of the window (a background, an overlay):
+    // smaller ones are not worth the tables.
+    if (shape.edgesShow && double(w) * double(h) < kEdgeShowingTexels) return shape;
     TexelCounts visible(image, [](uint8_t a) { return a != 0; });
     TexelCounts solid(image, [](uint8_t a) { return a == 255; });
     const double area = double(w) * double(h);
@@ -386,7 +392,7 @@ PictureShape findShape(const Image& image, int tile, size_t maxRuns, int band) {
     }
     // Trapezoids for a picture with little that is opaque, when they leave out more than the
     // tiles do, and at least a tenth.
-    if (band > 0 && opaque < 0.1 * area) {
+    if (band > 0 && opaque < 0.1 * area && !shape.edgesShow) {
         // Bands of an eighth of the picture, 16 to `band` texels high: few enough triangles,
         // fine enough to follow the edges.
         const int height = std::clamp(std::min(w, h) / 8, std::min(16, band), band);

@@ -40,8 +40,9 @@ bool isOpaque(const Image& image);
 // left to right) cover every tile in which, or one texel around which, some texel has alpha.
 // What they leave out is fully transparent: drawing it with the alpha blend would not change a
 // single pixel. Rows are listed from the top; rows with no run are left out. No rows mean "the
-// whole picture": nothing worth leaving out, or a picture whose edge texels are not all
-// transparent (see findShape).
+// whole picture": nothing worth leaving out. A picture whose edge texels are not all transparent
+// has rows too, marked `edgesShow`: they are used only where it is drawn texel for pixel (see
+// findShape).
 struct ShapeRun {
     int x0 = 0, x1 = 0;
     bool opaque = false;  // every texel that reaches a pixel drawn inside it is fully opaque
@@ -74,6 +75,7 @@ struct PictureShape {
     std::vector<ShapeBand> bands;
     double bandsFraction = 1;  // the spans' share of the picture's area
     bool opaque = false;       // every texel fully opaque
+    bool edgesShow = false;    // some edge texel is not transparent: rows only, texel for pixel only
     double shownFraction = 1;  // the runs' share of the picture's area
     size_t runCount() const {
         size_t n = 0;

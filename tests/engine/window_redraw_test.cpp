@@ -294,6 +294,51 @@ TEST_F(WindowRedraw, APictureDrawnAsTrapezoidsGivesThePixelsOfTheWholePicture) {
     shapedMatchesWhole(art, Drawn::Shaped);
 }
 
+// An overlay the size of a window that shows at its edges (opaque ground along the bottom and the
+// sides, a clear sky with a soft cloud): drawn texel for pixel, only where it shows and its
+// opaque part unblended, it gives exactly the pixels of the whole picture; drawn any other way
+// (moved by half a pixel, scaled, turned) it is drawn whole.
+TEST_F(WindowRedraw, AnOverlayThatShowsAtItsEdgesIsDrawnInPartsOnlyTexelForPixel) {
+    Image art = noise(1024, 600, 13, false);
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x) {
+            const int dx = x - 300, dy = y - 150;
+            const bool ground = y >= 420 || x < 40, cloud = dx * dx + dy * dy < 90 * 90;
+            art.pixel(x, y)[3] = ground ? 255 : cloud ? uint8_t(60 + (x + y) % 150) : y >= 400 ? uint8_t(y - 390) : 0;
+        }
+    PictureShape shape = findShape(art);
+    ASSERT_TRUE(shape.edgesShow);
+    ASSERT_FALSE(shape.rows.empty());
+    ASSERT_LT(shape.shownFraction, 0.9);
+    auto whole = texture(art, Drawn::Whole), shaped = texture(art, Drawn::Shaped);
+    // Design units are two pixels: a scale of one half is texel for pixel.
+    struct Pose {
+        float x, y, rotation, scale;
+        bool texelForPixel;
+    };
+    const Pose poses[] = {
+        {160, 120, 0, 0.5f, true},  {100.5f, 80, 0, 0.5f, true},  // whole pixels
+        {160.25f, 120, 0, 0.5f, false}, {160, 120, 0, 0.45f, false}, {160, 120, 7, 0.5f, false},
+    };
+    for (const Pose& p : poses) {
+        Image pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            auto scene = Scene::create();
+            auto s = Sprite::create();
+            s->setTexture(i == 0 ? whole : shaped);
+            s->setPosition(p.x, p.y);
+            s->setRotation(p.rotation);
+            s->setScale(p.scale);
+            scene->addChild(s);
+            director().runWithScene(scene);
+            director().tick(1.0f / 60);
+            ASSERT_TRUE(director().captureFrame(pictures[i]));
+        }
+        Difference d = difference(pictures[0], pictures[1]);
+        EXPECT_EQ(d.most, 0) << "at " << p.x << "," << p.y << " turned " << p.rotation << " scaled " << p.scale;
+    }
+}
+
 TEST_F(WindowRedraw, APictureDrawnTexelForPixelShowsItsOwnTexels) {
     director().setDesignResolutionSize(Size(kWidth, kHeight));
     Image art = noise(100, 60, 9, false);

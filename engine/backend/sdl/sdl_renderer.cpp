@@ -270,10 +270,11 @@ public:
         // A picture drawn texel for pixel (a background the size of the window) samples every
         // texel at its centre, where the smooth filter gives the texel itself: the plain lookup
         // gives the same pixels for less work.
-        if (texture) useScaleMode(*texture, vertexCount == 4 && indexCount == 6 && texelForPixel(*texture, &geo_[0])
-                                                ? SDL_ScaleModeNearest
-                                                : SDL_ScaleModeLinear);
+        const bool texelForPixelQuad = texture && vertexCount == 4 && indexCount == 6 && texelForPixel(*texture, &geo_[0]);
+        if (texture) useScaleMode(*texture, texelForPixelQuad ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        // (the shape of a picture that shows at its edges holds only where it is drawn texel for pixel)
         if (texture && texture->shape && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD) &&
+            (!texture->shape->edgesShow || texelForPixelQuad) &&
             drawShaped(tex, *texture, mode, indices, vertexCount, indexCount))
             return;
         setBlend(tex, mode);
