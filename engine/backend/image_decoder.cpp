@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace eng {
 
 #if ENG_IMAGE_DECODER_THREAD
@@ -45,12 +39,6 @@ void ImageDecoder::decode(const std::string& path, DecodedImage& out) {
 }
 
 void ImageDecoder::run() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    // Decoding ahead is background work: where the cores are few, the frames (the main thread and
-    // the GL driver's threads) go first. A picture someone waits for is decoded all the same: the
-    // waiting thread sleeps meanwhile.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kNice);
-#endif
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });

@@ -38,9 +38,6 @@ public:
     ImageDecoder(const ImageDecoder&) = delete;
     ImageDecoder& operator=(const ImageDecoder&) = delete;
 
-    // The worker's nice value (Linux): above the frames' threads, so they go first on a busy core.
-    static constexpr int kNice = 10;
-
     // Queues a file; returns the job's id (never 0).
     uint64_t submit(const std::string& path);
     // The job's picture, waiting for it (or decoding it here when the worker has not started it).

@@ -2,19 +2,14 @@
 // node uses them after a scene change, and kept within a memory budget.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
-#include "engine/backend/image_decoder.hpp"
 #include "engine/backend/sdl/sdl_backends.hpp"
 #include "engine/director.hpp"
 #include "engine/engine.hpp"
@@ -299,42 +294,6 @@ TEST_F(TextureCacheTest, AWarmedSceneFindsItsPicturesReadyAtItsFirstFrameAndTheL
 }
 
 }  // namespace
-
-namespace {
-
-// The nice value of each thread of this process, from /proc.
-std::vector<int> threadNiceValues() {
-    std::vector<int> out;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string f;
-        // state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt, majflt, cmajflt, utime,
-        // stime, cutime, cstime, priority, then nice
-        for (int i = 0; i < 17 && fields >> f; ++i) {}
-        out.push_back(std::atoi(f.c_str()));
-    }
-    return out;
-}
-
-}  // namespace
-
-TEST_F(TextureCacheTest, TheDecodeWorkerGivesWayToTheFrames) {
-    // The worker sets its priority as it starts; a picture it decoded shows it has.
-    h->run(sceneOf({"a.png"}));
-    for (int i = 0; i < 200 && textures().pendingCount() > 0; ++i) {
-        textures().uploadDecoded(100);
-        if (textures().pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::vector<int> nice = threadNiceValues();
-    const int own = getpriority(PRIO_PROCESS, 0);
-    EXPECT_NE(std::find(nice.begin(), nice.end(), std::min(19, own + ImageDecoder::kNice)), nice.end())
-        << "one thread (the worker) below this one's priority";
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own) << "the frames' thread keeps its own";
-}
 
 TEST_F(TextureCacheTest, WarmingAskedBeforeTheFirstFrameStartsOnceThatFrameIsDrawn) {
     namespace fs = std::filesystem;
