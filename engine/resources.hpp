@@ -2,7 +2,9 @@
 // property lists as dictionaries of arrays of strings, and the texture cache.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +205,8 @@ private:
     };
     std::unordered_map<std::string, Keep> pageKeeps_;  // what was found for each picture asked for
     std::unordered_set<std::string> whole_;            // pictures asked for whole (getWhole)
+    // The textures made so far by the digest and size of their pixels (DecodedImage::digest).
+    std::map<std::array<uint64_t, 4>, std::weak_ptr<void>> sameAs_;
 };
 
 }  // namespace eng

@@ -170,7 +170,25 @@ void TextureCache::finish(Texture& texture, DecodedImage& decoded) {
             texture.trimmed = false;  // the file changed since its size was read: drawn as it is
         }
     }
-    std::shared_ptr<Texture> made = decoded.ok ? renderer_.createTexture(decoded.image) : nullptr;
+    // A picture equal to one that has a texture already (the pack holds copies of some pictures
+    // under other names: animation frames, shadows of look-alike monsters) shares that texture.
+    std::shared_ptr<void> same;
+    std::array<uint64_t, 4> key{};
+    if (decoded.ok && (decoded.digest[0] | decoded.digest[1])) {
+        key = {decoded.digest[0], decoded.digest[1],
+               uint64_t(uint32_t(decoded.image.width)) << 32 | uint32_t(decoded.image.height),
+               uint64_t(texture.trimmed)};
+        auto it = sameAs_.find(key);
+        if (it != sameAs_.end()) same = it->second.lock();
+    }
+    std::shared_ptr<Texture> made;
+    if (same) {
+        made = std::make_shared<Texture>();
+        made->handle = same;
+    } else if (decoded.ok) {
+        made = renderer_.createTexture(decoded.image);
+        if (made && made->handle && (key[0] | key[1])) sameAs_[key] = made->handle;
+    }
     if (!made) {
         logOnce(LogLevel::Warn, "picture:" + texture.name, "textures", "picture cannot be read: \"" + texture.name + "\"");
         made = placeholder(texture.name);
@@ -208,6 +226,7 @@ void TextureCache::uploadDecoded(double budgetMs) {
 }
 
 void TextureCache::dropUnused() {
+    std::erase_if(sameAs_, [](const auto& kv) { return kv.second.expired(); });
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second.texture.use_count() == 1) {
             if (it->second.texture->pending && decoder_) {

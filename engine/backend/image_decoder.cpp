@@ -1,5 +1,7 @@
 #include "engine/backend/image_decoder.hpp"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace eng {
@@ -35,7 +37,27 @@ uint64_t ImageDecoder::submit(const std::string& path) {
 
 void ImageDecoder::decode(const std::string& path, DecodedImage& out) {
     out.ok = decodeImageFile(path, out.image);
-    if (out.ok) out.shape = findShape(out.image);
+    if (!out.ok) return;
+    out.shape = findShape(out.image);
+    // FNV-1a and a multiply-rotate mix over the pixels eight bytes at a time, both seeded with the size.
+    uint64_t a = 1469598103934665603ull ^ (uint64_t(uint32_t(out.image.width)) << 32 | uint32_t(out.image.height));
+    uint64_t b = 0x9E3779B97F4A7C15ull ^ a;
+    const uint8_t* p = out.image.rgba.data();
+    const size_t n = out.image.rgba.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        a = (a ^ w) * 1099511628211ull;
+        b = ((b ^ w) * 0xC2B2AE3D27D4EB4Full);
+        b = (b << 31) | (b >> 33);
+    }
+    for (; i < n; ++i) {
+        a = (a ^ p[i]) * 1099511628211ull;
+        b = ((b ^ p[i]) * 0xC2B2AE3D27D4EB4Full);
+    }
+    out.digest[0] = a;
+    out.digest[1] = b;
 }
 
 void ImageDecoder::run() {

@@ -29,6 +29,9 @@ struct DecodedImage {
     Image image;
     PictureShape shape;
     bool ok = false;
+    // Two independent 64-bit digests of the decoded pixels and their size: equal pictures from
+    // different files (a pack's copies of one picture) can share one texture.
+    uint64_t digest[2] = {0, 0};
 };
 
 class ImageDecoder {

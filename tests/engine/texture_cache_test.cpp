@@ -437,3 +437,51 @@ TEST(TextureCachePages, APictureIsTrimmedOnlyWhereTheAtlasBesideItNamesItAndItsP
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(TextureCacheCopies, EqualPicturesUnderOtherNamesShareOneTexture) {
+    // The pack holds some pictures more than once under other names (animation frames, shadows).
+    const std::string dir = harness::makeTempDir();
+    namespace fs = std::filesystem;
+    fs::copy_file(kData + "/a.png", dir + "/one.png");
+    fs::copy_file(kData + "/a.png", dir + "/copy.png");
+    fs::copy_file(kData + "/b.png", dir + "/other.png");
+    Image almost;
+    ASSERT_TRUE(loadImage(kData + "/a.png", almost));
+    almost.pixel(almost.width - 1, almost.height - 1)[0] ^= 1;  // one channel of one pixel differs
+    ASSERT_TRUE(savePng(almost, dir + "/almost.png", true));
+    harness::Options o;
+    o.bootGame = false;
+    o.screenshots = true;
+    o.resources = dir;
+    {
+        harness::Harness h(o);
+        auto ready = [](const char* name) {
+            auto t = textures().get(name);
+            textures().ensureReady(*t);
+            EXPECT_FALSE(t->placeholder) << name;
+            return t;
+        };
+        auto one = ready("one.png"), copy = ready("copy.png"), other = ready("other.png"), near = ready("almost.png");
+        ASSERT_TRUE(one->handle);
+        EXPECT_EQ(one->handle, copy->handle) << "the same pixels";
+        EXPECT_NE(one->handle, other->handle);
+        EXPECT_NE(one->handle, near->handle) << "one channel of one pixel apart";
+        // The copy outlives the first: its texture stays with it.
+        std::weak_ptr<void> shared = one->handle;
+        one.reset();
+        director().replaceScene(Scene::create());
+        h.frames(2);
+        while (textures().releaseLetGo(100) == false && textures().lettingGo() > 0) {}
+        EXPECT_FALSE(shared.expired());
+        EXPECT_EQ(copy->handle, shared.lock());
+        // Once none holds it, a picture decoded anew makes its own texture again.
+        copy.reset();
+        director().replaceScene(Scene::create());
+        h.frames(2);
+        while (textures().lettingGo() > 0) textures().releaseLetGo(100);
+        EXPECT_TRUE(shared.expired());
+        auto again = ready("copy.png");
+        EXPECT_TRUE(again->handle);
+    }
+    fs::remove_all(dir);
+}
