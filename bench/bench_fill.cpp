@@ -62,6 +62,15 @@ std::string resources() {
     return r && *r ? r : "build/resources";
 }
 
+// Decodes one of the pack's pictures; without it the benchmark is skipped with the reason.
+bool packPicture(benchmark::State& state, const std::string& name, Image& img) {
+    const std::string file = resources() + "/" + name;
+    if (decodeImageFile(file, img)) return true;
+    state.SkipWithError(("cannot read " + file).c_str());
+    for (auto _ : state) {}
+    return false;
+}
+
 Image gradient(int w, int h, bool alpha) {
     Image img;
     img.width = w;
@@ -293,13 +302,8 @@ BENCHMARK(BM_SmallQuads)->Arg(0)->Arg(1)->ComputeStatistics("min", least)->Measu
 void BM_Engine_MainScreenLayers(benchmark::State& state) {
     setLogLevel(LogLevel::Warn);
     const int how = int(state.range(0));
-    const std::string file = resources() + (how >= 2 ? "/Main_bg.png" : "/Main_rays.png");
     Image img;
-    if (!decodeImageFile(file, img)) {
-        state.SkipWithError(("cannot read " + file).c_str());
-        for (auto _ : state) {}
-        return;
-    }
+    if (!packPicture(state, how >= 2 ? "Main_bg.png" : "Main_rays.png", img)) return;
     OPEN_OR_SKIP(w);
     // The engine's renderer on the same window (its own SDL_Renderer replaces the raw one).
     SDL_DestroyRenderer(w.r);
@@ -376,13 +380,8 @@ BENCHMARK(BM_Engine_MainScreenLayers)
 // edges a line that keeps every visible texel, and one around it, inside), straight through SDL,
 // two triangles a trapezoid: what llvmpipe would save with few, large triangles over the shown part.
 void BM_RaysTrapezoids(benchmark::State& state) {
-    const std::string file = resources() + "/Main_rays.png";
     Image img;
-    if (!decodeImageFile(file, img)) {
-        state.SkipWithError(("cannot read " + file).c_str());
-        for (auto _ : state) {}
-        return;
-    }
+    if (!packPicture(state, "Main_rays.png", img)) return;
     OPEN_OR_SKIP(w);
     SDL_Texture* t = w.texture(img);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

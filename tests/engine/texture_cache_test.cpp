@@ -26,15 +26,26 @@ const std::string kData = LUMIRROW_SOURCE_DIR "/tests/engine/data";
 
 class TextureCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { restart(); }
+    // A fresh engine; `pixels`: SDL's software renderer, so pictures are really decoded. A data
+    // folder of its own lets a run learn and read the warming list.
+    void restart(bool pixels = true, const std::string& dataDir = "") {
+        h.reset();
         harness::Options o;
         o.bootGame = false;
-        o.screenshots = true;  // SDL's software renderer: pictures are really decoded
+        o.screenshots = pixels;
         o.width = 200;
         o.height = 100;
         o.resources = kData;
+        o.dataDir = dataDir;
         h = std::make_unique<harness::Harness>(o);
         director().setDesignResolutionSize(Size(200, 100));
+    }
+    // sceneOf, under a scene name (the warming list is kept by name).
+    static std::shared_ptr<Scene> named(const char* name, std::initializer_list<const char*> files) {
+        auto s = sceneOf(files);
+        s->setSceneName(name);
+        return s;
     }
     // A scene showing the pictures, each filling the screen.
     static std::shared_ptr<Scene> sceneOf(std::initializer_list<const char*> files) {
@@ -186,23 +197,7 @@ TEST_F(TextureCacheTest, AWarmedSceneFindsItsPicturesReadyAtItsFirstFrameAndTheL
     auto oldSink = setLogSink([&](LogLevel l, const std::string&, const std::string& text) {
         if (l >= LogLevel::Warn) warnings.push_back(text);
     });
-    auto boot = [&](bool pixels) {
-        h.reset();
-        harness::Options o;
-        o.bootGame = false;
-        o.screenshots = pixels;
-        o.width = 200;
-        o.height = 100;
-        o.resources = kData;
-        o.dataDir = dir.string();
-        h = std::make_unique<harness::Harness>(o);
-        director().setDesignResolutionSize(Size(200, 100));
-    };
-    auto named = [](const char* name, std::initializer_list<const char*> files) {
-        auto s = sceneOf(files);
-        s->setSceneName(name);
-        return s;
-    };
+    auto boot = [&](bool pixels) { restart(pixels, dir.string()); };
     const fs::path list = dir / kScenePicturesFileName;
 
     // Without pixels (every headless run) nothing is learnt or written.
@@ -301,23 +296,7 @@ TEST_F(TextureCacheTest, WarmingAskedBeforeTheFirstFrameStartsOnceThatFrameIsDra
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / kScenePicturesFileName) << "Main\ta.png\nMain\tb.png\n";
-    auto boot = [&] {
-        h.reset();
-        harness::Options o;
-        o.bootGame = false;
-        o.screenshots = true;
-        o.width = 200;
-        o.height = 100;
-        o.resources = kData;
-        o.dataDir = dir.string();
-        h = std::make_unique<harness::Harness>(o);
-        director().setDesignResolutionSize(Size(200, 100));
-    };
-    auto named = [](const char* name, std::initializer_list<const char*> files) {
-        auto s = sceneOf(files);
-        s->setSceneName(name);
-        return s;
-    };
+    auto boot = [&] { restart(true, dir.string()); };
 
     // A splash asks for the main screen's pictures as it is built, before the program's first frame.
     boot();
